@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what Kestrin needs to build, run and test on Debian 12 (run as root).
+set -euo pipefail
+packages=(
+  build-essential cmake g++ clang libclang-rt-14-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  qt6-base-dev libqt6printsupport6 qt6-qpa-plugins libcups2-dev
+  fonts-liberation poppler-utils
+  cups cups-client cups-bsd printer-driver-cups-pdf
+  ghostscript enscript imagemagick time python3
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
