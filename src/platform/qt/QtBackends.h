@@ -1,0 +1,15 @@
+// The Qt backends of the platform layer. main installs them once, before anything
+// prints or shows a window; each replaces the "no printer / no window" default that
+// the portable layer has without them.
+#pragma once
+
+// Creates the application object (offscreen when there is no display), silences Qt's
+// own messages and installs the Qt print device as the printer object's device.
+void InstallQtPlatform(int& argc, char** argv);
+// Frees the printer object and the application object, in that order.
+void ShutdownQtPlatform();
+
+// The print dialog of the setup mode.
+void InstallQtPrintDialog();
+// The progress window of the line printer.
+void InstallQtProgressWindow();
