@@ -1,0 +1,3 @@
+#include "jobs/TextJob.h"
+
+void PrintTextJob(const std::string& /*path*/) {}
