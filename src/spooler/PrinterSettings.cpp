@@ -1,0 +1,5 @@
+#include "spooler/PrinterSettings.h"
+
+void LoadPrinterSettings() {}
+void SavePrinterSettings() {}
+void RunPrinterSetup() {}
