@@ -49,6 +49,16 @@ void ShowException(const std::exception_ptr& caught);
 // folder; other writers are held off while the entry is written.
 void AppendToLog(const char* text);
 
+// Works out the log path and the executable's file name once and keeps them in static
+// storage, so the fault handler can write an entry without allocating. AppendToLog does
+// it on first use; start-up does it early.
+void PrepareExceptionLog();
+// The executable's file name without its folder, as prepared (prepares it when needed).
+const char* ExecutableFileName();
+// Appends a text to the prepared log path: safe inside a signal handler once
+// PrepareExceptionLog has run; does nothing before that.
+void AppendToPreparedLog(const char* text);
+
 // The log file's path: the executable's path with its extension replaced by ".log".
 std::string LogFilePath();
 // ChangeFileExt: replaces the file name's last extension (from its last ".") by

@@ -2,7 +2,8 @@
 
 #include <utility>
 
-__attribute__((noinline)) Exception::Exception(std::string message)
-    : message_(std::move(message)), address_(__builtin_return_address(0)) {}
+__attribute__((noinline)) const void* Exception::CallerAddress() {
+  return __builtin_return_address(0);
+}
 
 Exception::~Exception() = default;

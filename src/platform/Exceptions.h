@@ -5,13 +5,16 @@
 
 #include <exception>
 #include <string>
+#include <utility>
 
 class Exception : public std::exception {
  public:
   // Records the address of the code that constructs the exception: the place that
-  // raises it. The constructor is kept out of line so that the address is the
-  // raiser's, not an inlined copy's.
-  explicit Exception(std::string message);
+  // raises it. Every constructor down the class chain is forced inline (also in
+  // unoptimised builds), so the out-of-line helper's return address lies inside the
+  // raising function, not inside a derived class's constructor.
+  __attribute__((always_inline)) explicit Exception(std::string message)
+      : message_(std::move(message)), address_(CallerAddress()) {}
   ~Exception() override;
 
   virtual const char* ClassName() const { return "Exception"; }
@@ -22,6 +25,9 @@ class Exception : public std::exception {
   const void* Address() const { return address_; }
 
  private:
+  // The return address of its own call: a code address in the calling function.
+  static const void* CallerAddress();
+
   std::string message_;
   const void* address_;
 };
@@ -30,7 +36,8 @@ class Exception : public std::exception {
 #define KESTRIN_DECLARE_EXCEPTION(Name, Base)                 \
   class Name : public Base {                                  \
    public:                                                    \
-    using Base::Base;                                         \
+    __attribute__((always_inline)) explicit Name(std::string message) \
+        : Base(std::move(message)) {}                         \
     const char* ClassName() const override { return #Name; }  \
   }
 
