@@ -1,0 +1,33 @@
+// Named lock objects shared between the processes of one user: the stand-in for a
+// named file mapping that only needs to exist under its name.
+//
+// The object is a file named after the lock in the user's private runtime folder,
+// held with an exclusive lock that the system gives up when the holding process ends.
+#pragma once
+
+#include <string>
+
+// A handle of a named object; 0 is none.
+using NamedObjectHandle = long;
+
+// The folder that holds named objects, with a trailing delimiter: $XDG_RUNTIME_DIR
+// when it is set, absolute, a folder owned by this user and closed to everybody
+// else; otherwise /tmp/kestrin-<uid>/, created owner-only when missing and used only
+// when it is a real folder (not a link) owned by this user and closed to everybody
+// else. Empty when there is no such folder.
+std::string NamedObjectFolder();
+
+// Creates the object `name`, or opens it when it exists already, like
+// CreateFileMappingA followed by GetLastError:
+// - created: returns a handle, `alreadyExists` false; this process holds the object;
+// - already exists (another process holds it): returns a handle, `alreadyExists`
+//   true; the caller owns that handle all the same;
+// - failed: returns 0. The name is taken by something that is not a plain file of
+//   this user (a folder, a link, which is never followed, a FIFO ...), the file
+//   cannot be opened or locked, or there is no safe folder for it.
+// The file is created owner-only (0600).
+NamedObjectHandle CreateNamedObject(const std::string& name, bool& alreadyExists);
+
+// Closes a handle that CreateNamedObject returned; closing 0 is harmless. False when
+// nothing was closed.
+bool CloseNamedObject(NamedObjectHandle handle);

@@ -1,0 +1,28 @@
+// Path and file-name routines of the run time, with '/' as the path delimiter, and
+// the upper-casing that compares file extensions.
+#pragma once
+
+#include <string>
+
+constexpr char PathDelimiter = '/';
+
+// The extension of `path`: the text from its last '.' to its end, provided no path
+// delimiter follows that dot; otherwise empty. "a/b.txt" -> ".txt", "a/f." -> ".",
+// "a.d/f" -> "".
+std::string ExtractFileExt(const std::string& path);
+// The directory part of `path` with its trailing delimiter; empty without a delimiter.
+std::string ExtractFilePath(const std::string& path);
+// `path` ending in the delimiter it had, or with one appended.
+std::string IncludeTrailingPathDelimiter(const std::string& path);
+
+// Upper-cases by the rules of the ANSI code page (CharUpperBuff): ASCII letters and
+// the Windows-1252 letters beyond ASCII (a-grave..thorn except the division sign,
+// s/z-caron, oe, y-diaeresis); every other byte, sharp s and micro sign included,
+// stays as it is.
+std::string AnsiUpperCase(const std::string& text);
+
+// Deletes the file at `path` (not a folder; a symbolic link itself, never its
+// target). True when it was deleted.
+bool DeleteFile(const std::string& path);
+// True when something of any kind exists at `path` (a link is not followed).
+bool FileOrLinkExists(const std::string& path);
