@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/Classes.h"
 #include "platform/Exceptions.h"
@@ -262,9 +263,12 @@ class TLinePrinter : public TComponent {
   std::size_t FitLength(std::string_view text, int width, bool wrap);
   void WrapLine(std::string_view text);
   void WriteFitting(std::string_view line, int width);
-  void WriteRowWith(const std::string& text, bool wrap);
+  std::vector<Column> ColumnLayout();
+  void WriteRowWith(const std::string& text, bool continue_passes);
+  void DrawCell(const std::string& fit, const Column& column);
   void StartPage();
   void DrawFrame();
+  float FrameOffset() const;
   void DrawBorders();
   void DrawHeaderAndFooter();
   void FontChanged();

@@ -1,0 +1,711 @@
+#include "lineprint/LinePrint.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "lineprint/PrintProg.h"
+#include "platform/Forms.h"
+#include "platform/SysUtils.h"
+
+namespace {
+
+constexpr long double kMillimetresPerInch = 25.4L;
+// Stands in for the printer's resolution when the printer cannot be asked.
+constexpr int kFallbackPixelsPerInch = 300;
+// Device units between neighbouring table columns.
+constexpr int kColumnGap = 30;
+
+bool IsBreakPoint(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+
+int ClampToInt(std::int64_t value) {
+  return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
+}
+
+// Nearest integer, ties to even (the default rounding mode); saturates beyond the int
+// range, NaN gives 0.
+int RoundToInt(long double value) {
+  if (std::isnan(value)) return 0;
+  const long double rounded = std::nearbyintl(value);
+  if (rounded >= static_cast<long double>(INT_MAX)) return INT_MAX;
+  if (rounded <= static_cast<long double>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(rounded);
+}
+
+int PrinterCaps(int index) { return GetDeviceCaps(Printer().Handle(), index); }
+
+int ToDevice(float value, TMeasureUnit unit, int caps_index) {
+  if (unit == muMillimeters) value = MmToInches(value);
+  try {
+    return RoundToInt(static_cast<long double>(PrinterCaps(caps_index)) * value);
+  } catch (...) {
+    return RoundToInt(static_cast<long double>(value) * kFallbackPixelsPerInch);
+  }
+}
+
+float FromDevice(int value, TMeasureUnit unit, int caps_index) {
+  int resolution = kFallbackPixelsPerInch;
+  try {
+    resolution = PrinterCaps(caps_index);
+    if (resolution == 0) resolution = kFallbackPixelsPerInch;
+  } catch (...) {
+    resolution = kFallbackPixelsPerInch;
+  }
+  const float inches = static_cast<float>(static_cast<long double>(value) / resolution);
+  return unit == muMillimeters ? InchesToMm(inches) : inches;
+}
+
+// Length of the word of text that begins at from, with its trailing blank, looking no
+// further than limit: a word running past limit counts as reaching it.
+std::size_t NextWordLength(std::string_view text, std::size_t from, std::size_t limit) {
+  if (from >= text.size()) return 0;
+  const std::size_t end = std::min(text.size(), std::max(limit, from + 1));
+  const std::size_t blank = text.substr(0, end).find(' ', from);
+  return (blank == std::string_view::npos ? end : blank + 1) - from;
+}
+
+std::size_t CutAtLastSpaceLength(std::string_view text) {
+  for (std::size_t i = text.size(); i > 0; --i)
+    if (IsBreakPoint(text[i - 1])) return i;
+  return text.size();
+}
+
+// Measures prefixes of one text against one width. Prefix widths are taken to grow with
+// prefix length, as the bisection of FitText does: once a prefix is known to be wider
+// than the width, every longer one is judged wider without measuring it. Short texts
+// are measured exactly as the fitting rules say, one canvas call per question; long
+// texts are first probed with prefixes of doubling length, so the cost of fitting one
+// printed piece follows the piece's length, not the length of the text behind it.
+class PrefixMeter {
+ public:
+  static constexpr std::size_t kExactLimit = 256;
+
+  PrefixMeter(TCanvas& canvas, std::string_view text, int width)
+      : canvas_(canvas), text_(text), width_(width), judge_(text.size() > kExactLimit) {}
+
+  // Sign of (width of the first len characters) - (the width).
+  int Compare(std::size_t len) {
+    if (judge_ && len >= too_wide_) return 1;
+    const int w = canvas_.TextWidth(std::string(text_.substr(0, len)));
+    if (w > width_) {
+      too_wide_ = std::min(too_wide_, len);
+      return 1;
+    }
+    return w < width_ ? -1 : 0;
+  }
+  bool Wider(std::size_t len) { return Compare(len) > 0; }
+
+  bool WholeFits() {
+    const std::size_t n = text_.size();
+    if (!judge_) return !Wider(n);
+    for (std::size_t probe = kExactLimit;; probe = std::min(n, probe * 2)) {
+      if (Wider(probe)) return false;
+      if (probe == n) return true;
+    }
+  }
+
+  // How far a word needs to be followed: beyond this it is known to be too wide.
+  std::size_t WordLimit() const { return judge_ ? too_wide_ : text_.size(); }
+
+ private:
+  TCanvas& canvas_;
+  std::string_view text_;
+  int width_;
+  bool judge_;
+  std::size_t too_wide_ = std::numeric_limits<std::size_t>::max();
+};
+
+// Grows the fit word by word while the whole, trailing blank included, stays within the
+// width; the first word is taken without measuring.
+std::size_t GrowByWords(std::string_view text, PrefixMeter& meter) {
+  std::size_t candidate = NextWordLength(text, 0, meter.WordLimit());
+  std::size_t fit;
+  do {
+    fit = candidate;
+    candidate += NextWordLength(text, candidate, meter.WordLimit());
+  } while (!text.empty() && !meter.Wider(candidate));
+  return fit;
+}
+
+// The longest prefix that fits, at least one character, found by halving.
+std::size_t Bisect(std::string_view text, PrefixMeter& meter) {
+  std::size_t hi = text.size(), lo = 1, previous = 0, mid;
+  for (;;) {
+    mid = (lo + hi) / 2;
+    const int order = meter.Compare(mid);
+    if (order > 0)
+      hi = mid;
+    else if (order < 0)
+      lo = mid;
+    else
+      lo = hi;
+    if (mid == previous || lo >= hi) return mid;
+    previous = mid;
+  }
+}
+
+}  // namespace
+
+// ---- free functions ----
+
+float MmToInches(float value) { return static_cast<float>(value / kMillimetresPerInch); }
+
+float InchesToMm(float value) { return static_cast<float>(value * kMillimetresPerInch); }
+
+std::string Spaces(int count) { return count > 0 ? std::string(static_cast<std::size_t>(count), ' ') : std::string(); }
+
+std::string ExpandTabs(const std::string& text, int tabSize) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c != '\t')
+      out += c;
+    else if (tabSize < 1)
+      out += ' ';
+    else
+      out += Spaces(tabSize - static_cast<int>(out.size() % static_cast<std::size_t>(tabSize)));
+  }
+  return out;
+}
+
+std::string NextWord(const std::string& text, int index) {
+  if (index < 1 || static_cast<std::size_t>(index) > text.size()) return std::string();
+  const std::size_t from = static_cast<std::size_t>(index) - 1;
+  return text.substr(from, NextWordLength(text, from, text.size()));
+}
+
+std::string CutAtLastSpace(const std::string& text) { return text.substr(0, CutAtLastSpaceLength(text)); }
+
+void SplitCells(const std::string& text, TStringList& list) {
+  list.Clear();
+  std::size_t start = 0;
+  for (std::size_t bar; (bar = text.find('|', start)) != std::string::npos; start = bar + 1)
+    list.Add(text.substr(start, bar - start));
+  list.Add(text.substr(start));
+}
+
+void ParseColumnSpec(const std::string& spec, float defaultWidth, TAlignment& alignment, float& width) {
+  alignment = taLeftJustify;
+  width = defaultWidth;
+  std::string number = spec;
+  if (!spec.empty() && (spec[0] == '<' || spec[0] == '>' || spec[0] == '^')) {
+    alignment = spec[0] == '>' ? taRightJustify : spec[0] == '^' ? taCenter : taLeftJustify;
+    number.erase(0, 1);
+  }
+  if (number.empty()) return;
+  try {
+    width = static_cast<float>(StrToFloat(number));
+  } catch (const EConvertError&) {
+    width = defaultWidth;
+  }
+}
+
+std::string ReplaceMacro(const std::string& macro, const std::string& value, const std::string& text) {
+  if (value.find(macro) != std::string::npos) return text;
+  std::string result = text;
+  // Text before the occurrence just replaced held no occurrence, so the search can
+  // start where a new one could first begin.
+  std::size_t from = 0;
+  for (std::size_t at; (at = result.find(macro, from)) != std::string::npos;) {
+    result.replace(at, macro.size(), value);
+    from = at >= macro.size() - 1 ? at - (macro.size() - 1) : 0;
+  }
+  return result;
+}
+
+// ---- construction ----
+
+TLinePrinter::TLinePrinter(TComponent* owner) : TComponent(owner) {
+  font_.SetName("Courier New");
+  font_.SetSize(10);
+  font_.SetStyle(0);
+  font_.OnChange = [this] { FontChanged(); };
+  SetLineSpacing(lsSingleSpace);
+  tab_size_ = 8;
+  word_wrap_ = true;
+  margin_top_ = PhysicalOffsetY();
+  margin_bottom_ = UnprintableBottom();
+  margin_left_ = PhysicalOffsetX();
+  margin_right_ = UnprintableRight();
+}
+
+TLinePrinter::~TLinePrinter() { font_.OnChange = nullptr; }
+
+void TLinePrinter::FontChanged() { UpdateLineHeight(); }
+
+void TLinePrinter::Fire(const TNotifyEvent& handler) {
+  if (handler) handler(this);
+}
+
+// ---- property writers ----
+
+void TLinePrinter::SetDefaultColWidth(float value) { default_col_width_ = std::max(0.0f, value); }
+
+void TLinePrinter::SetMeasureUnit(TMeasureUnit value) {
+  if (value == measure_unit_) return;
+  if (ComponentState() & csLoading) {
+    measure_unit_ = value;
+    return;
+  }
+  const auto convert = value == muMillimeters ? InchesToMm : MmToInches;
+  margin_left_ = convert(MarginLeft());
+  margin_top_ = convert(MarginTop());
+  margin_right_ = convert(MarginRight());
+  margin_bottom_ = convert(MarginBottom());
+  border_offset_ = convert(border_offset_);
+  SetDefaultColWidth(convert(default_col_width_));
+  measure_unit_ = value;
+}
+
+void TLinePrinter::SetLineSpacing(TLineSpacing value) {
+  line_spacing_ = value;
+  UpdateLineHeight();
+}
+
+// ---- printer state ----
+
+int TLinePrinter::PageNumber() const {
+  try {
+    return Printer().PageNumber();
+  } catch (...) {
+    return 1;
+  }
+}
+
+bool TLinePrinter::Printing() const {
+  try {
+    return Printer().Printing();
+  } catch (...) {
+    return false;
+  }
+}
+
+TCanvas& TLinePrinter::Canvas() const { return Printer().Canvas(); }
+
+// ---- conversions ----
+
+int TLinePrinter::HorzToDevice(float value) const { return ToDevice(value, measure_unit_, LOGPIXELSX); }
+int TLinePrinter::VertToDevice(float value) const { return ToDevice(value, measure_unit_, LOGPIXELSY); }
+float TLinePrinter::DeviceToHorz(int value) const { return FromDevice(value, measure_unit_, LOGPIXELSX); }
+float TLinePrinter::DeviceToVert(int value) const { return FromDevice(value, measure_unit_, LOGPIXELSY); }
+
+// ---- geometry ----
+
+namespace {
+
+template <typename Query>
+float AskOrFallBack(TMeasureUnit unit, float inches, float millimetres, Query query) {
+  try {
+    return query();
+  } catch (...) {
+    return unit == muInches ? inches : millimetres;
+  }
+}
+
+// a - (b + c), formed in long double from the single values.
+float Remainder(float a, float b, float c) {
+  return static_cast<float>(a - (static_cast<long double>(b) + c));
+}
+
+// min(max(stored, low), high), the bound and minimum in long double.
+float Clamp(float stored, float low, long double high) {
+  return static_cast<float>(std::min(static_cast<long double>(std::max(stored, low)), high));
+}
+
+float Difference(float a, float b) { return static_cast<float>(static_cast<long double>(a) - b); }
+
+}  // namespace
+
+float TLinePrinter::PageWidthUnits() const {
+  return AskOrFallBack(measure_unit_, 8.0f, 198.0f, [this] { return DeviceToHorz(Printer().PageWidth()); });
+}
+
+float TLinePrinter::PageHeightUnits() const {
+  return AskOrFallBack(measure_unit_, 10.5f, 284.0f, [this] { return DeviceToVert(Printer().PageHeight()); });
+}
+
+float TLinePrinter::PhysicalWidthUnits() const {
+  return AskOrFallBack(measure_unit_, 8.5f, 210.0f, [this] { return DeviceToHorz(PrinterCaps(PHYSICALWIDTH)); });
+}
+
+float TLinePrinter::PhysicalHeightUnits() const {
+  return AskOrFallBack(measure_unit_, 11.0f, 297.0f, [this] { return DeviceToVert(PrinterCaps(PHYSICALHEIGHT)); });
+}
+
+float TLinePrinter::PhysicalOffsetX() const {
+  return AskOrFallBack(measure_unit_, 0.25f, 6.0f, [this] { return DeviceToHorz(PrinterCaps(PHYSICALOFFSETX)); });
+}
+
+float TLinePrinter::PhysicalOffsetY() const {
+  return AskOrFallBack(measure_unit_, 0.25f, 6.0f, [this] { return DeviceToVert(PrinterCaps(PHYSICALOFFSETY)); });
+}
+
+float TLinePrinter::UnprintableRight() const {
+  return Remainder(PhysicalWidthUnits(), PhysicalOffsetX(), PageWidthUnits());
+}
+
+float TLinePrinter::UnprintableBottom() const {
+  return Remainder(PhysicalHeightUnits(), PhysicalOffsetY(), PageHeightUnits());
+}
+
+float TLinePrinter::MarginLeft() const {
+  return Clamp(margin_left_, PhysicalOffsetX(), static_cast<long double>(PhysicalWidthUnits()) - UnprintableRight());
+}
+
+float TLinePrinter::MarginTop() const {
+  return Clamp(margin_top_, PhysicalOffsetY(), static_cast<long double>(PhysicalHeightUnits()) - UnprintableBottom());
+}
+
+float TLinePrinter::MarginRight() const {
+  return Clamp(margin_right_, UnprintableRight(), static_cast<long double>(PhysicalWidthUnits()) - PhysicalOffsetX());
+}
+
+float TLinePrinter::MarginBottom() const {
+  return Clamp(margin_bottom_, UnprintableBottom(),
+               static_cast<long double>(PhysicalHeightUnits()) - PhysicalOffsetY());
+}
+
+int TLinePrinter::LeftOffset() const { return HorzToDevice(Difference(MarginLeft(), PhysicalOffsetX())); }
+int TLinePrinter::TopOffset() const { return VertToDevice(Difference(MarginTop(), PhysicalOffsetY())); }
+int TLinePrinter::RightOffset() const { return HorzToDevice(Difference(MarginRight(), UnprintableRight())); }
+int TLinePrinter::BottomOffset() const { return VertToDevice(Difference(MarginBottom(), UnprintableBottom())); }
+
+int TLinePrinter::PrintableWidth() const {
+  const std::int64_t width = std::int64_t{HorzToDevice(PageWidthUnits())} - LeftOffset() - RightOffset();
+  return ClampToInt(std::max<std::int64_t>(0, width));
+}
+
+int TLinePrinter::PrintableHeight() const {
+  const std::int64_t height = std::int64_t{VertToDevice(PageHeightUnits())} - TopOffset() - BottomOffset();
+  return ClampToInt(std::max<std::int64_t>(0, height));
+}
+
+// ---- documents ----
+
+void TLinePrinter::BeginDoc() {
+  Fire(on_begin_doc_);
+  try {
+    TPrinter& printer = Printer();
+    printer.SetTitle(title_);
+    printer.SetOrientation(orientation_);
+    printer.BeginDoc();
+    UpdateLineHeight();
+  } catch (...) {
+    throw ELinePrinter("Unable to begin printing.");
+  }
+  UpdateProgress("Preparing to Print");
+  StartPage();
+}
+
+void TLinePrinter::EndDoc() {
+  try {
+    UpdateProgress("Finished Printing");
+    try {
+      Printer().EndDoc();
+    } catch (...) {
+      throw ELinePrinter("Unable to finish printing.");
+    }
+  } catch (...) {
+    UpdateProgress("");
+    throw;
+  }
+  UpdateProgress("");
+  Fire(on_end_doc_);
+}
+
+int TLinePrinter::NewPage() {
+  try {
+    Printer().NewPage();
+  } catch (...) {
+    throw ELinePrinter("Unable to print a new page.");
+  }
+  StartPage();
+  return PageNumber();
+}
+
+int TLinePrinter::NewLine() {
+  current_x_ = 0;
+  current_y_ = ClampToInt(std::int64_t{current_y_} + line_height_);
+  if (std::int64_t{current_y_} + line_height_ < PrintableHeight())
+    ++line_number_;
+  else
+    NewPage();
+  Fire(on_new_line_);
+  return line_number_;
+}
+
+void TLinePrinter::StartPage() {
+  UpdateProgress("Currently Printing");
+  DrawFrame();
+  current_x_ = 0;
+  current_y_ = 0;
+  line_number_ = 0;
+  Fire(on_new_page_);
+  Fire(on_new_line_);
+}
+
+void TLinePrinter::UpdateLineHeight() {
+  if (!Printing()) return;
+  try {
+    TFont& font = Canvas().Font();
+    font.Assign(font_);
+    font.SetPixelsPerInch(PrinterCaps(LOGPIXELSY));
+    font.SetSize(font_.Size());
+    TTextMetric metrics;
+    // Metrics the device cannot give, or a height that is no height, leave the line
+    // pitch as it was.
+    if (!GetTextMetrics(Canvas().Handle(), metrics)) return;
+    const int h = metrics.tmHeight + metrics.tmExternalLeading;
+    if (h <= 0) return;
+    switch (line_spacing_) {
+      case lsHalfSpace: line_height_ = h / 2; break;
+      case lsSingleSpace: line_height_ = h; break;
+      case lsSingleAndAHalf: line_height_ = ClampToInt(std::int64_t{h} + h / 2); break;
+      case lsDoubleSpace: line_height_ = ClampToInt(std::int64_t{h} * 2); break;
+    }
+  } catch (...) {
+    // The line pitch stays as it was.
+  }
+}
+
+void TLinePrinter::UpdateProgress(const std::string& status) {
+  if (show_progress_ && Printing()) {
+    if (!progress_form_) progress_form_ = new TPrintProgressForm(&Application());
+    if (!progress_form_->Visible()) progress_form_->Show();
+    if (!status.empty()) progress_form_->lblStatus.SetCaption(status);
+    progress_form_->lblTitle.SetCaption(title_);
+    progress_form_->lblPageNumber.SetCaption(std::to_string(PageNumber()));
+    if (progress_form_->Visible()) progress_form_->Update();
+  } else if (progress_form_) {
+    if (progress_form_->Visible()) progress_form_->Close();
+    delete progress_form_;
+    progress_form_ = nullptr;
+  }
+}
+
+// ---- line output ----
+
+std::size_t TLinePrinter::FitLength(std::string_view text, int width, bool wrap) {
+  try {
+    PrefixMeter meter(Canvas(), text, width);
+    if (meter.WholeFits()) return text.size();
+    if (wrap) {
+      const std::size_t fit = GrowByWords(text, meter);
+      if (!meter.Wider(fit)) return fit;
+    }
+    return Bisect(text, meter);
+  } catch (...) {
+    return text.size();  // a printer that cannot measure: the whole text
+  }
+}
+
+std::string TLinePrinter::FitText(std::string& text, int width) {
+  const std::size_t n = FitLength(text, width, word_wrap_);
+  std::string fit = text.substr(0, n);
+  text.erase(0, n);
+  return fit;
+}
+
+void TLinePrinter::WriteLine(const std::string& text) {
+  const std::string line = text.find('\t') != std::string::npos ? ExpandTabs(text, tab_size_) : text;
+  int w;
+  try {
+    w = Canvas().TextWidth(line);
+  } catch (...) {
+    w = 0;
+  }
+  // A single character wider than the text area cannot be fitted any further; it is
+  // printed as a line of its own rather than fitted again without end.
+  if (w > PrintableWidth() && line.size() > 1) {
+    if (word_wrap_)
+      WrapLine(line);
+    else
+      WriteLine(line.substr(0, FitLength(line, PrintableWidth(), false)));
+    return;
+  }
+  WriteFitting(line, w);
+}
+
+void TLinePrinter::WrapLine(std::string_view text) {
+  for (std::size_t done = 0; done < text.size();) {
+    const std::string_view rest = text.substr(done);
+    std::size_t n = FitLength(rest, PrintableWidth(), word_wrap_);
+    std::string_view chunk = rest.substr(0, n);
+    if (n < rest.size()) {
+      if (IsBreakPoint(rest[n])) {
+        ++n;  // the break point after the chunk goes with it, unprinted
+      } else {
+        chunk = chunk.substr(0, CutAtLastSpaceLength(chunk));
+        n = chunk.size();
+      }
+    }
+    WriteLine(std::string(chunk));
+    done += n;
+  }
+}
+
+void TLinePrinter::WriteFitting(std::string_view line, int width) {
+  if (std::int64_t{current_y_} + line_height_ >= PrintableHeight()) NewPage();
+  const int free_space = PrintableWidth() - width;
+  if (free_space < 0)
+    current_x_ = 0;
+  else if (alignment_ == taRightJustify)
+    current_x_ = free_space;
+  else if (alignment_ == taCenter)
+    current_x_ = free_space / 2;
+  else
+    current_x_ = 0;
+  try {
+    SetBkMode(Canvas().Handle(), TRANSPARENT);
+    Canvas().TextOut(LeftOffset() + current_x_, TopOffset() + current_y_, std::string(line));
+  } catch (...) {
+    // Nothing is reported; the line still advances.
+  }
+  NewLine();
+}
+
+// ---- table rows ----
+
+struct TLinePrinter::Column {
+  TAlignment alignment;
+  int width;
+};
+
+std::vector<TLinePrinter::Column> TLinePrinter::ColumnLayout() {
+  TStringList specs;
+  SplitCells(table_format_, specs);
+  std::vector<Column> columns;
+  std::int64_t sum = 0;
+  int filler = -1;
+  for (int i = 0; i < specs.Count(); ++i) {
+    TAlignment alignment;
+    float width;
+    ParseColumnSpec(specs[i], default_col_width_, alignment, width);
+    const int device_width = HorzToDevice(width);
+    sum += device_width;
+    if (device_width == 0 && filler < 0) filler = i;
+    columns.push_back(Column{alignment, device_width});
+  }
+  if (filler >= 0)
+    columns[static_cast<std::size_t>(filler)].width =
+        ClampToInt(PrintableWidth() - sum - std::int64_t{specs.Count() - 1} * kColumnGap);
+  // A column with no room left (a negative width, or a filler squeezed out by the
+  // others) is printed as a zero-width column.
+  for (Column& column : columns) column.width = std::max(0, column.width);
+  return columns;
+}
+
+void TLinePrinter::WriteRow(const std::string& text) { WriteRowWith(text, word_wrap_); }
+
+void TLinePrinter::WriteRowWith(const std::string& text, bool continue_passes) {
+  const std::vector<Column> columns = ColumnLayout();
+  std::string row = text;
+  TStringList cells;
+  for (;;) {
+    SplitCells(row, cells);
+    std::string continuation;
+    current_x_ = 0;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      std::string cell = static_cast<int>(i) < cells.Count() ? cells[static_cast<int>(i)] : std::string();
+      if (cell.find("$(") != std::string::npos) cell = ExpandMacros(cell);
+      const std::string fit = FitText(cell, columns[i].width);
+      continuation += cell;
+      continuation += '|';
+      DrawCell(fit, columns[i]);
+      current_x_ = ClampToInt(std::int64_t{current_x_} + columns[i].width + kColumnGap);
+    }
+    if (current_y_ >= 0 && current_y_ < PrintableHeight()) NewLine();
+    if (!continue_passes || continuation.find_first_not_of('|') == std::string::npos) return;
+    row = std::move(continuation);
+  }
+}
+
+void TLinePrinter::DrawCell(const std::string& fit, const Column& column) {
+  try {
+    int offset = 0;
+    if (column.alignment == taRightJustify)
+      offset = column.width - Canvas().TextWidth(fit);
+    else if (column.alignment == taCenter)
+      offset = (column.width - Canvas().TextWidth(fit)) / 2;
+    SetBkMode(Canvas().Handle(), TRANSPARENT);
+    Canvas().TextOut(LeftOffset() + current_x_ + offset, TopOffset() + current_y_, fit);
+  } catch (const EPrinter&) {
+    // The row goes on without this cell.
+  }
+}
+
+std::string TLinePrinter::ExpandMacros(const std::string& text) {
+  const TDateTime now = Now();
+  std::string result = ReplaceMacro("$(LINE)", std::to_string(line_number_), text);
+  result = ReplaceMacro("$(PAGE)", std::to_string(PageNumber()), result);
+  result = ReplaceMacro("$(DATE)", FormatDateTime("ddddd", now), result);
+  result = ReplaceMacro("$(TIME)", FormatDateTime("tt", now), result);
+  return ReplaceMacro("$(TITLE)", title_, result);
+}
+
+// ---- page frame ----
+
+void TLinePrinter::DrawFrame() {
+  DrawBorders();
+  DrawHeaderAndFooter();
+}
+
+float TLinePrinter::FrameOffset() const { return std::max(0.0f, border_offset_); }
+
+void TLinePrinter::DrawBorders() {
+  try {
+    TCanvas& canvas = Canvas();
+    const int left = LeftOffset(), top = TopOffset();
+    const int right = left + PrintableWidth(), bottom = top + PrintableHeight();
+    canvas.Pen().SetWidth(PrinterCaps(LOGPIXELSY) / 300 * 2);
+    const int oy = VertToDevice(FrameOffset());
+    if (page_borders_.Contains(pbTop)) {
+      canvas.MoveTo(left - oy, top - oy);
+      canvas.LineTo(right + oy, top - oy);
+    }
+    if (page_borders_.Contains(pbBottom)) {
+      canvas.MoveTo(left - oy, bottom + oy);
+      canvas.LineTo(right + oy, bottom + oy);
+    }
+    canvas.Pen().SetWidth(PrinterCaps(LOGPIXELSX) / 300 * 2);
+    const int ox = HorzToDevice(FrameOffset());
+    if (page_borders_.Contains(pbLeft)) {
+      canvas.MoveTo(left - ox, top - ox);
+      canvas.LineTo(left - ox, bottom + ox);
+    }
+    if (page_borders_.Contains(pbRight)) {
+      canvas.MoveTo(right + ox, top - ox);
+      canvas.LineTo(right + ox, bottom + ox);
+    }
+  } catch (...) {
+    // The lines not yet drawn are left out; the header and footer still print.
+  }
+}
+
+void TLinePrinter::DrawHeaderAndFooter() {
+  const std::string saved_format = table_format_;
+  try {
+    const int o = VertToDevice(FrameOffset());
+    // Header and footer rows print in one pass: text wider than its columns is cut to
+    // them rather than continued over itself at the same height.
+    if (!header_.empty()) {
+      current_y_ = ClampToInt(-std::int64_t{o} - line_height_);
+      current_x_ = 0;
+      table_format_ = header_format_;
+      if (std::int64_t{TopOffset()} + current_y_ >= 0) WriteRowWith(header_, false);
+    }
+    if (!footer_.empty()) {
+      current_y_ = ClampToInt(std::int64_t{o} + PrintableHeight());
+      current_x_ = 0;
+      table_format_ = footer_format_;
+      if (std::int64_t{TopOffset()} + current_y_ <= Printer().PageHeight()) WriteRowWith(footer_, false);
+    }
+  } catch (...) {
+    table_format_ = saved_format;
+    throw;
+  }
+  table_format_ = saved_format;
+}
