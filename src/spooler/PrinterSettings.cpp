@@ -1,5 +1,57 @@
 #include "spooler/PrinterSettings.h"
 
-void LoadPrinterSettings() {}
-void SavePrinterSettings() {}
-void RunPrinterSetup() {}
+#include <string>
+
+#include "platform/Dialogs.h"
+#include "platform/Printers.h"
+#include "platform/Registry.h"
+
+namespace {
+
+// The leading backslash makes the path start at the root key, whatever key was open.
+constexpr const char* kSettingsKey = "\\Software\\Quillon\\Kestrin";
+constexpr const char* kPrinterValue = "Printer";
+constexpr const char* kCopiesValue = "Copies";
+
+// The printer object's current printer as its list names it; empty when it cannot
+// name one.
+std::string CurrentPrinterName(TPrinter& printer) {
+  const int index = printer.PrinterIndex();
+  const auto& list = printer.Printers();
+  if (index == -1 || list.empty()) return {};
+  return list[static_cast<std::size_t>(index)];
+}
+
+}  // namespace
+
+void LoadPrinterSettings() {
+  TRegistry registry;  // closes its key on every path
+  registry.SetRootKey(HKEY_CURRENT_USER);
+  if (!registry.OpenKeyReadOnly(kSettingsKey)) return;
+  // Both values are read before the printer object is touched, so a bad value leaves
+  // it as it was.
+  const std::string name = registry.ReadString(kPrinterValue);
+  const int copies = registry.ReadInteger(kCopiesValue);
+  TPrinter& printer = Printer();
+  printer.SetPrinterIndex(printer.IndexOfPrinter(name));
+  printer.SetCopies(copies);
+}
+
+void SavePrinterSettings() {
+  TRegistry registry;
+  registry.SetRootKey(HKEY_CURRENT_USER);
+  if (!registry.OpenKey(kSettingsKey, true)) return;
+  TPrinter& printer = Printer();
+  const std::string name = CurrentPrinterName(printer);
+  const int copies = printer.Copies();
+  registry.WriteString(kPrinterValue, name);
+  registry.WriteInteger(kCopiesValue, copies);
+}
+
+void RunPrinterSetup() {
+  TPrintDialog dialog(nullptr);
+  LoadPrinterSettings();
+  dialog.SetOptions(poWarning);
+  dialog.SetCollate(false);
+  if (dialog.Execute()) SavePrinterSettings();
+}
