@@ -33,7 +33,7 @@ using HFINDFILE = struct FileSearch*;
 
 // Starts a search for `pattern`: a folder path, a delimiter and a name mask in which
 // "*" matches any run of characters and "?" one character ("*.*" and "*" match every
-// entry, with or without a dot). Fills `data` with the first matching entry. Returns
+// entry, with or without a dot; other masks compare letter case exactly). Fills `data` with the first matching entry. Returns
 // null, with nothing open, when the folder cannot be read or no entry matches.
 HFINDFILE FindFirstFileA(const std::string& pattern, WIN32_FIND_DATAA& data);
 // Fills `data` with the next matching entry; false when there is none. Entries that

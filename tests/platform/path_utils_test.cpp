@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/CommandLine.h"
+#include "platform/PathUtils.h"
+
+namespace {
+
+TEST(ExtractFileExt, TakesTheTextFromTheLastDotUnlessADelimiterFollows) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/spool/PRINT/a.txt", ".txt"}, {"/spool/PRINT/d.txt.bak", ".bak"}, {"/spool/PRINT/e", ""},
+      {"/spool/PRINT/f.", "."},       {"/spool/PRINT.d/e", ""},            {"/spool/PRINT/.profile", ".profile"},
+      {"a:b.TXT", ".TXT"},            {"", ""},                            {"x.y\\z", ".y\\z"},
+  };
+  for (const auto& [path, extension] : cases) EXPECT_EQ(ExtractFileExt(path), extension) << path;
+}
+
+TEST(PathDelimiters, ExtractAndAppendTheTrailingDelimiter) {
+  EXPECT_EQ(ExtractFilePath("/opt/kestrin/kestrin"), "/opt/kestrin/");
+  EXPECT_EQ(ExtractFilePath("/kestrin"), "/");
+  EXPECT_EQ(ExtractFilePath("kestrin"), "");
+  EXPECT_EQ(IncludeTrailingPathDelimiter("/opt/PRINT"), "/opt/PRINT/");
+  EXPECT_EQ(IncludeTrailingPathDelimiter("/opt/PRINT/"), "/opt/PRINT/");
+  EXPECT_EQ(IncludeTrailingPathDelimiter(""), "/");
+}
+
+TEST(AnsiUpperCase, UpperCasesLettersOfTheAnsiPageOnly) {
+  EXPECT_EQ(AnsiUpperCase(".txt"), ".TXT");
+  EXPECT_EQ(AnsiUpperCase(".Txt1_-~"), ".TXT1_-~");
+  // a-grave, o-diaeresis, thorn -> their capitals; division sign, sharp s and micro
+  // sign have none; s-caron, oe, z-caron and y-diaeresis move below 0xA0.
+  EXPECT_EQ(AnsiUpperCase("\xE0\xF6\xFE\xF7\xDF\xB5"), "\xC0\xD6\xDE\xF7\xDF\xB5");
+  EXPECT_EQ(AnsiUpperCase("\x9A\x9C\x9E\xFF"), "\x8A\x8C\x8E\x9F");
+  EXPECT_EQ(AnsiUpperCase(std::string("a\0b", 3)), std::string("A\0B", 3));
+}
+
+TEST(ParamCount, CountsTheNonEmptyArgumentsAfterTheProgram) {
+  struct Case {
+    std::vector<const char*> argv;
+    int count;
+  };
+  const Case cases[] = {
+      {{"kestrin"}, 0},
+      {{"kestrin", ""}, 0},
+      {{"kestrin", "x"}, 1},
+      {{"kestrin", "", "/tmp/job 1"}, 1},
+      {{"kestrin", "-platform", "nowhere", "3"}, 3},
+      {{"kestrin", " "}, 1},
+  };
+  for (const Case& c : cases) {
+    SetCommandLine(static_cast<int>(c.argv.size()), c.argv.data());
+    EXPECT_EQ(ParamCount(), c.count) << c.argv.size();
+  }
+}
+
+}  // namespace
