@@ -7,10 +7,7 @@
 #include "diagnostics/ExceptionLog.h"
 #include "diagnostics/FixedText.h"
 #include "diagnostics/uQuillon.h"
-#if __has_include("platform/Application.h")
 #include "platform/Application.h"
-#define KESTRIN_HAS_APPLICATION 1
-#endif
 #include "platform/FaultSignals.h"
 #include "platform/ModuleInfo.h"
 
@@ -97,9 +94,7 @@ void InitialiseDiagnostics() {
   SnapshotModules();
   std::set_terminate(OnTerminate);
   InstallFaultHandlers(ReportFault);
-#ifdef KESTRIN_HAS_APPLICATION
   SetApplicationExceptionHandler(HandleApplicationException);
-#endif
 }
 
 int RunProgramBlock(const std::function<void()>& body) {

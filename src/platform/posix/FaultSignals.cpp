@@ -55,11 +55,13 @@ const void* InstructionAddress(const void* context) {
 ProcessorFault Describe(int signal, const siginfo_t* info, const void* context) {
   ProcessorFault fault{KindOf(signal, info ? info->si_code : 0), InstructionAddress(context),
                        nullptr};
+  // si_addr means something only for a fault the kernel found (si_code > 0), not for a
+  // signal that a program sent.
+  const bool fromKernel = info != nullptr && info->si_code > 0;
   const bool accessFault = signal == SIGSEGV || signal == SIGBUS;
-  if (info != nullptr && accessFault) fault.dataAddress = info->si_addr;
-  // For these the system names the faulting instruction itself.
-  if (info != nullptr && !accessFault && signal != SIGABRT && fault.codeAddress == nullptr)
-    fault.codeAddress = info->si_addr;
+  if (fromKernel && accessFault) fault.dataAddress = info->si_addr;
+  // For the others the kernel names the faulting instruction itself.
+  if (fromKernel && !accessFault && fault.codeAddress == nullptr) fault.codeAddress = info->si_addr;
   return fault;
 }
 

@@ -1,0 +1,161 @@
+// The routes into the exception log, watched from outside: a probe program with the
+// diagnostics routes runs from a folder of its own, so its log lands beside it.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kLoggingOn = "\"ExceptionLogging\"=dword:00000001";
+constexpr const char* kLoggingOff = "\"ExceptionLogging\"=dword:00000000";
+
+class RoutesTest : public testing::Test {
+ protected:
+  RoutesTest() {
+    fs::create_directories(dir_.Path() / "bin");
+    fs::copy_file(DIAGNOSTICS_PROBE, probe_);
+    hives_.SetUser(kLoggingOn);
+  }
+
+  // Runs the probe with its environment pointing at the temporary hives; the exit code,
+  // or 128 + the signal that killed it.
+  int Run(const std::vector<std::string>& arguments) {
+    const pid_t child = fork();
+    if (child == 0) {
+      std::vector<char*> argv{const_cast<char*>(probe_.c_str())};
+      for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+      argv.push_back(nullptr);
+      execv(probe_.c_str(), argv.data());
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  std::string Log() const { return ReadFile(log_); }
+  bool LogExists() const { return fs::exists(log_); }
+  std::string Job() const { return WriteJob(), job_; }
+  void WriteJob() const { WriteFile(job_, "job bytes"); }
+
+  TempDir dir_;
+  RegistryHives hives_{dir_};
+  std::string probe_ = dir_ / "bin/diagnostics_probe";
+  std::string log_ = dir_ / "bin/diagnostics_probe.log";
+  std::string job_ = dir_ / "PRINT/job.bin";
+};
+
+const char* const kAddress = "[0-9A-F]{8,16}";
+
+std::string EntryPattern(const std::string& className, const std::string& module,
+                         const std::string& message) {
+  return "Exception " + className + " in module " + module + " at " + kAddress + "\\.\r\n" +
+         message + "\r\n\r\n\r\n";
+}
+
+TEST_F(RoutesTest, TopLevelWritesTheExactEntryAndEndsWithOne) {
+  EXPECT_EQ(Run({"raise"}), 1);
+  EXPECT_THAT(Log(), testing::MatchesRegex(EntryPattern(
+                         "ERegistryException", "diagnostics_probe",
+                         "Failed to get data for 'Copies'\\.")));
+}
+
+TEST_F(RoutesTest, EntriesAreAppendedToAnExistingLog) {
+  WriteFile(log_, "earlier\r\n");
+  EXPECT_EQ(Run({"raise"}), 1);
+  EXPECT_EQ(Run({"raise-std"}), 1);
+  EXPECT_THAT(Log(), testing::MatchesRegex(
+                         "earlier\r\n" +
+                         EntryPattern("ERegistryException", "diagnostics_probe", ".*") +
+                         "Exception std::out_of_range in module diagnostics_probe at 00000000\\.\r\n"
+                         "\r\n\r\n\r\n"));
+}
+
+TEST_F(RoutesTest, SwitchOffCreatesNoLog) {
+  hives_.SetUser(kLoggingOff);
+  EXPECT_EQ(Run({"raise"}), 1);
+  EXPECT_EQ(Run({"window"}), 0);
+  EXPECT_EQ(Run({"segv", Job()}), 1);
+  EXPECT_FALSE(fs::exists(job_));
+  EXPECT_FALSE(LogExists());
+}
+
+TEST_F(RoutesTest, NormalEndWritesNothing) {
+  EXPECT_EQ(Run({"ok"}), 0);
+  EXPECT_FALSE(LogExists());
+}
+
+// Exceptions escaping a window message are reported and the program goes on: both
+// messages are reported and the run still ends normally.
+TEST_F(RoutesTest, WindowMessageRouteReportsAndGoesOn) {
+  EXPECT_EQ(Run({"window"}), 0);
+  const std::string entry = EntryPattern("EPrinter", "diagnostics_probe", "Printer index out of range\\.");
+  EXPECT_THAT(Log(), testing::MatchesRegex(entry + entry));
+}
+
+TEST_F(RoutesTest, ShutDownRouteReportsAndEndsWithOne) {
+  EXPECT_EQ(Run({"shutdown"}), 1);
+  EXPECT_THAT(Log(), testing::MatchesRegex(EntryPattern("EPrinter", "diagnostics_probe",
+                                                       "Printer shut-down failed\\.")));
+}
+
+// Processor faults: the entry names the run time's class and the fault, the job file
+// registered for the fault is gone, and the next run is not affected.
+struct FaultCase {
+  const char* mode;
+  const char* className;
+  const char* message;  // pattern of the message line
+};
+
+const FaultCase kFaults[] = {
+    {"segv", "EAccessViolation",
+     "Access violation at address [0-9A-F]{8,16} in module 'diagnostics_probe'\\. "
+     "Access of address 00000000\\."},
+    {"divide", "EDivByZero",
+     "Division by zero at address [0-9A-F]{8,16} in module 'diagnostics_probe'\\."},
+    {"trap", "EPrivilege",
+     "Illegal instruction at address [0-9A-F]{8,16} in module 'diagnostics_probe'\\."},
+    {"abort", "EExternalException",
+     "Abnormal program termination at address [0-9A-F]{8,16} in module '[^']+'\\."},
+    {"bus", "EAccessViolation",
+     "Bus error at address [0-9A-F]{8,16} in module '[^']+'\\. Access of address 00000000\\."},
+};
+
+class FaultRouteTest : public RoutesTest, public testing::WithParamInterface<FaultCase> {};
+
+TEST_P(FaultRouteTest, LogsDeletesTheJobAndEndsWithOne) {
+  EXPECT_EQ(Run({GetParam().mode, Job()}), 1);
+  EXPECT_FALSE(fs::exists(job_));
+  EXPECT_THAT(Log(), testing::MatchesRegex("Exception " + std::string(GetParam().className) +
+                                           " in module [^ ]+ at " + kAddress + "\\.\r\n" +
+                                           GetParam().message + "\r\n\r\n\r\n"));
+  const std::string first = Log();
+  EXPECT_EQ(Run({"ok", Job()}), 0);
+  EXPECT_TRUE(fs::exists(job_));
+  EXPECT_EQ(Log(), first);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FaultRouteTest, testing::ValuesIn(kFaults),
+                         [](const testing::TestParamInfo<FaultCase>& info) {
+                           return std::string(info.param.mode);
+                         });
+
+TEST_F(RoutesTest, FaultWithoutRegisteredJobStillEndsWithOne) {
+  WriteJob();
+  EXPECT_EQ(Run({"segv"}), 1);
+  EXPECT_TRUE(fs::exists(job_));
+  EXPECT_THAT(Log(), testing::StartsWith("Exception EAccessViolation in module diagnostics_probe at "));
+}
+
+}  // namespace
