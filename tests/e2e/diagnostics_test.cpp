@@ -1,0 +1,152 @@
+// The exception log of the real kestrin binary, run from a folder of its own so that
+// its log lands there, with its registry hives in temporary XDG folders.
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+constexpr const char* kLoggingOn = "\"ExceptionLogging\"=dword:00000001\r\n";
+constexpr const char* kLoggingOff = "\"ExceptionLogging\"=dword:00000000\r\n";
+// Printer settings without "Copies": loading them fails in every queue run.
+constexpr const char* kSettingsWithoutCopies =
+    "[HKEY_CURRENT_USER\\Software\\Quillon\\Kestrin]\r\n\"Printer\"=\"Print to PDF\"\r\n\r\n";
+
+const char* const kMissingCopiesEntry =
+    "Exception ERegistryException in module kestrin at [0-9A-F]{8}\\.\r\n"
+    "Failed to get data for 'Copies'\\.\r\n\r\n\r\n";
+
+class DiagnosticsEndToEnd : public testing::Test {
+ protected:
+  DiagnosticsEndToEnd() {
+    std::string pattern = (fs::temp_directory_path() / "kestrin-e2e-diag-XXXXXX").string();
+    root_ = mkdtemp(pattern.data());
+    fs::create_directories(root_ / "bin" / "PRINT");
+    fs::create_directories(root_ / "runtime");
+    fs::permissions(root_ / "runtime", fs::perms::owner_all);
+    InstallBinaryAs("kestrin");
+  }
+  ~DiagnosticsEndToEnd() override {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+
+  void InstallBinaryAs(const std::string& name) {
+    binary_ = root_ / "bin" / name;
+    fs::copy_file(KESTRIN_BINARY, binary_, fs::copy_options::overwrite_existing);
+  }
+
+  void SetUserHive(const std::string& debugValues, const std::string& otherKeys) {
+    WriteFile(root_ / "config" / "quillon" / "user.reg",
+              "Windows Registry Editor Version 5.00\r\n\r\n" + otherKeys +
+                  "[HKEY_CURRENT_USER\\Software\\Quillon\\Debug]\r\n" + debugValues);
+  }
+  void SetMachineHive(const std::string& debugValues) {
+    WriteFile(root_ / "xdg" / "quillon" / "system.reg",
+              "Windows Registry Editor Version 5.00\r\n\r\n"
+              "[HKEY_LOCAL_MACHINE\\Software\\Quillon\\Debug]\r\n" + debugValues);
+  }
+
+  // Runs the binary with the given arguments; its exit code, or 128 + the signal.
+  int Run(const std::vector<std::string>& arguments) {
+    const pid_t child = fork();
+    if (child == 0) {
+      setenv("HOME", root_.c_str(), 1);
+      setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+      setenv("XDG_CONFIG_DIRS", (root_ / "xdg").c_str(), 1);
+      setenv("XDG_RUNTIME_DIR", (root_ / "runtime").c_str(), 1);
+      setenv("QT_QPA_PLATFORM", "offscreen", 1);
+      unsetenv("DISPLAY");
+      unsetenv("WAYLAND_DISPLAY");
+      std::vector<char*> argv{const_cast<char*>(binary_.c_str())};
+      for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+      argv.push_back(nullptr);
+      execv(binary_.c_str(), argv.data());
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  fs::path Log() const { return root_ / "bin" / "kestrin.log"; }
+
+  fs::path root_;
+  fs::path binary_;
+};
+
+TEST_F(DiagnosticsEndToEnd, MissingCopiesGivesTheTwoLineEntryAndExitCodeOne) {
+  SetUserHive(kLoggingOn, kSettingsWithoutCopies);
+  EXPECT_EQ(Run({"spool"}), 1);
+  EXPECT_THAT(ReadFile(Log()), testing::MatchesRegex(kMissingCopiesEntry));
+}
+
+TEST_F(DiagnosticsEndToEnd, EntriesAreAppendedAndEarlierOnesKept) {
+  SetUserHive(kLoggingOn, kSettingsWithoutCopies);
+  WriteFile(Log(), "an earlier entry\r\n\r\n\r\n");
+  EXPECT_EQ(Run({"spool"}), 1);
+  EXPECT_EQ(Run({"spool"}), 1);
+  EXPECT_THAT(ReadFile(Log()), testing::MatchesRegex(std::string("an earlier entry\r\n\r\n\r\n") +
+                                                     kMissingCopiesEntry + kMissingCopiesEntry));
+}
+
+TEST_F(DiagnosticsEndToEnd, SwitchOffCreatesNoLog) {
+  SetUserHive(kLoggingOff, kSettingsWithoutCopies);
+  SetMachineHive(kLoggingOn);
+  EXPECT_EQ(Run({"spool"}), 1);
+  EXPECT_FALSE(fs::exists(Log()));
+}
+
+TEST_F(DiagnosticsEndToEnd, MachineHiveDecidesWhenUserHasNoValue) {
+  SetUserHive("", kSettingsWithoutCopies);
+  SetMachineHive(kLoggingOn);
+  EXPECT_EQ(Run({"spool"}), 1);
+  EXPECT_THAT(ReadFile(Log()), testing::MatchesRegex(kMissingCopiesEntry));
+}
+
+TEST_F(DiagnosticsEndToEnd, LogTakesTheExecutablesNameWithItsExtensionReplaced) {
+  fs::remove(binary_);
+  InstallBinaryAs("spooler.bin");
+  SetUserHive(kLoggingOn, kSettingsWithoutCopies);
+  EXPECT_EQ(Run({"spool"}), 1);
+  EXPECT_THAT(ReadFile(root_ / "bin" / "spooler.log"),
+              testing::StartsWith("Exception ERegistryException in module spooler.bin at "));
+  EXPECT_FALSE(fs::exists(root_ / "bin" / "spooler.bin.log"));
+}
+
+TEST_F(DiagnosticsEndToEnd, LinkedLogOutsideTheFolderIsNotWritten) {
+  SetUserHive(kLoggingOn, kSettingsWithoutCopies);
+  WriteFile(root_ / "elsewhere.txt", "untouched");
+  fs::create_symlink(root_ / "elsewhere.txt", Log());
+  EXPECT_EQ(Run({"spool"}), 1);
+  EXPECT_EQ(ReadFile(root_ / "elsewhere.txt"), "untouched");
+}
+
+TEST_F(DiagnosticsEndToEnd, CleanRunWritesNoEntry) {
+  SetUserHive(kLoggingOn, "");
+  EXPECT_EQ(Run({"spool"}), 0);
+  EXPECT_FALSE(fs::exists(Log()));
+}
+
+}  // namespace
