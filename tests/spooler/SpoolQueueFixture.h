@@ -1,0 +1,58 @@
+// A queue run against a scratch folder: the program seems to lie in the folder, so its
+// spool folder is <scratch>/PRINT/, and the job printers are replaced by a recorder.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ScratchFolder.h"
+#include "platform/PathUtils.h"
+#include "spooler/SpoolQueue.h"
+
+struct JobCall {
+  std::string kind;  // "text" or "raster"
+  std::string name;  // file name within the spool folder
+  bool operator==(const JobCall&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const JobCall& call) {
+  return out << call.kind << ":" << call.name;
+}
+
+class SpoolQueueTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    spool_ = scratch_.Folder("PRINT") + "/";
+    SpoolActions& actions = SpoolQueueActions();
+    actions.executablePath = [this] { return scratch_ / "kestrin"; };
+    actions.loadPrinterSettings = [this] { ++settingsLoads_; };
+    actions.printTextJob = [this](const std::string& path) { Record("text", path); };
+    actions.printRasterJob = [this](const std::string& path) { Record("raster", path); };
+  }
+  void TearDown() override { SpoolQueueActions() = DefaultSpoolActions(); }
+
+  std::string Job(const std::string& name, long long seconds) {
+    return scratch_.WriteAt("PRINT/" + name, seconds);
+  }
+  std::set<std::string> SpoolNames() const { return scratch_.Names("PRINT"); }
+
+  // Called as each job prints, after it has been recorded; may raise.
+  std::function<void(const std::string& name)> onPrint_;
+
+  ScratchFolder scratch_;
+  std::string spool_;
+  int settingsLoads_ = 0;
+  std::vector<JobCall> calls_;
+
+ private:
+  void Record(const std::string& kind, const std::string& path) {
+    ASSERT_EQ(ExtractFilePath(path), spool_);
+    const std::string name = path.substr(spool_.size());
+    EXPECT_TRUE(FileOrLinkExists(path)) << name << " is printed before it is deleted";
+    calls_.push_back({kind, name});
+    if (onPrint_) onPrint_(name);
+  }
+};
