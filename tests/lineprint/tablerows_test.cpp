@@ -81,8 +81,8 @@ TEST_F(ColumnSpecTest, ReadsTheUsersDecimalComma) {
   const std::string dir = ::testing::TempDir() + "kestrin-locales";
   const std::string command = "mkdir -p " + dir + " && localedef -i de_DE -f UTF-8 " + dir +
                               "/de_DE.UTF-8 >/dev/null 2>&1";
-  if (std::system(command.c_str()) != 0 && std::system(("test -d " + dir + "/de_DE.UTF-8").c_str()) != 0)
-    GTEST_SKIP() << "cannot build the de_DE locale";
+  const bool built = std::system(("test -d " + dir + "/de_DE.UTF-8").c_str()) == 0 || std::system(command.c_str()) == 0;
+  if (!built) GTEST_SKIP() << "cannot build the de_DE locale";
   setenv("LOCPATH", dir.c_str(), 1);
   setenv("LC_ALL", "de_DE.UTF-8", 1);
   TAlignment alignment;
