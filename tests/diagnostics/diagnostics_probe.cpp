@@ -21,6 +21,16 @@ __attribute__((noinline)) void RaiseSettingsError() {
   throw ERegistryException("Failed to get data for 'Copies'");
 }
 
+// Recurses until the stack runs out; the fault handler must still have room to run.
+// The depth check that never holds keeps the compiler from calling it endless.
+volatile int g_depthLimit = -1;
+__attribute__((noinline)) int Overflow(int depth) {
+  volatile char frame[512];
+  frame[0] = static_cast<char>(depth);
+  if (depth == g_depthLimit) return frame[0];
+  return Overflow(depth + 1) + frame[0];
+}
+
 // An exception that escapes where none may: a destructor runs at shut-down.
 __attribute__((noinline)) void FailAtShutDown() { throw EPrinter("Printer shut-down failed"); }
 
@@ -57,6 +67,7 @@ void RunMode(const std::string& mode) {
     return;
   }
   if (mode == "segv") *g_nowhere = 1;
+  if (mode == "overflow") Overflow(0);
   if (mode == "divide") g_zero = g_ten / g_zero;
   if (mode == "abort") std::abort();
   if (mode == "trap") __builtin_trap();

@@ -122,6 +122,9 @@ const FaultCase kFaults[] = {
     {"segv", "EAccessViolation",
      "Access violation at address [0-9A-F]{8,16} in module 'diagnostics_probe'\\. "
      "Access of address 00000000\\."},
+    {"overflow", "EAccessViolation",
+     "Access violation at address [0-9A-F]{8,16} in module 'diagnostics_probe'\\. "
+     "Access of address [0-9A-F]{8,16}\\."},
     {"divide", "EDivByZero",
      "Division by zero at address [0-9A-F]{8,16} in module 'diagnostics_probe'\\."},
     {"trap", "EPrivilege",
