@@ -1,8 +1,5 @@
 // The routes into the exception log, watched from outside: a probe program with the
 // diagnostics routes runs from a folder of its own, so its log lands beside it.
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -11,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "ChildProcess.h"
 #include "TempDir.h"
 
 namespace {
@@ -28,21 +26,8 @@ class RoutesTest : public testing::Test {
     hives_.SetUser(kLoggingOn);
   }
 
-  // Runs the probe with its environment pointing at the temporary hives; the exit code,
-  // or 128 + the signal that killed it.
-  int Run(const std::vector<std::string>& arguments) {
-    const pid_t child = fork();
-    if (child == 0) {
-      std::vector<char*> argv{const_cast<char*>(probe_.c_str())};
-      for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-      argv.push_back(nullptr);
-      execv(probe_.c_str(), argv.data());
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
+  // The probe reads the hives that RegistryHives points the environment at.
+  int Run(const std::vector<std::string>& arguments) { return RunProgram(probe_, arguments); }
 
   std::string Log() const { return ReadFile(log_); }
   bool LogExists() const { return fs::exists(log_); }

@@ -1,31 +1,18 @@
 // The exception log of the real kestrin binary, run from a folder of its own so that
 // its log lands there, with its registry hives in temporary XDG folders.
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "../diagnostics/ChildProcess.h"
+#include "../diagnostics/TempDir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 constexpr const char* kLoggingOn = "\"ExceptionLogging\"=dword:00000001\r\n";
 constexpr const char* kLoggingOff = "\"ExceptionLogging\"=dword:00000000\r\n";
@@ -40,16 +27,10 @@ const char* const kMissingCopiesEntry =
 class DiagnosticsEndToEnd : public testing::Test {
  protected:
   DiagnosticsEndToEnd() {
-    std::string pattern = (fs::temp_directory_path() / "kestrin-e2e-diag-XXXXXX").string();
-    root_ = mkdtemp(pattern.data());
     fs::create_directories(root_ / "bin" / "PRINT");
     fs::create_directories(root_ / "runtime");
     fs::permissions(root_ / "runtime", fs::perms::owner_all);
     InstallBinaryAs("kestrin");
-  }
-  ~DiagnosticsEndToEnd() override {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
   }
 
   void InstallBinaryAs(const std::string& name) {
@@ -68,31 +49,21 @@ class DiagnosticsEndToEnd : public testing::Test {
               "[HKEY_LOCAL_MACHINE\\Software\\Quillon\\Debug]\r\n" + debugValues);
   }
 
-  // Runs the binary with the given arguments; its exit code, or 128 + the signal.
+  // Runs the binary with its hives, home, lock folder and an offscreen display here.
   int Run(const std::vector<std::string>& arguments) {
-    const pid_t child = fork();
-    if (child == 0) {
-      setenv("HOME", root_.c_str(), 1);
-      setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
-      setenv("XDG_CONFIG_DIRS", (root_ / "xdg").c_str(), 1);
-      setenv("XDG_RUNTIME_DIR", (root_ / "runtime").c_str(), 1);
-      setenv("QT_QPA_PLATFORM", "offscreen", 1);
-      unsetenv("DISPLAY");
-      unsetenv("WAYLAND_DISPLAY");
-      std::vector<char*> argv{const_cast<char*>(binary_.c_str())};
-      for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-      argv.push_back(nullptr);
-      execv(binary_.c_str(), argv.data());
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    const std::string config = (root_ / "config").string(), xdg = (root_ / "xdg").string(),
+                      runtime = (root_ / "runtime").string();
+    return RunProgram(binary_.string(), arguments,
+                      {{"HOME", root_.c_str()}, {"XDG_CONFIG_HOME", config.c_str()},
+                       {"XDG_CONFIG_DIRS", xdg.c_str()}, {"XDG_RUNTIME_DIR", runtime.c_str()},
+                       {"QT_QPA_PLATFORM", "offscreen"}, {"DISPLAY", nullptr},
+                       {"WAYLAND_DISPLAY", nullptr}});
   }
 
   fs::path Log() const { return root_ / "bin" / "kestrin.log"; }
 
-  fs::path root_;
+  TempDir dir_;
+  const fs::path root_ = dir_.Path();
   fs::path binary_;
 };
 
