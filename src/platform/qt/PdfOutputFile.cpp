@@ -1,0 +1,169 @@
+#include "platform/qt/PdfOutputFile.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/Exceptions.h"
+
+namespace {
+
+// Leaves room for " (NNNNNN).pdf" within the usual 255-byte name limit.
+constexpr qsizetype kMaxStemBytes = 200;
+// A folder holding this many documents of one title is not going to free a name.
+constexpr int kMaxCollisions = 1000000;
+
+std::string HomeFolder() {
+  if (const char* home = std::getenv("HOME"); home && *home) return home;
+  if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir) return entry->pw_dir;
+  return "/";
+}
+
+std::string ErrorText(int error) { return std::strerror(error); }
+
+void EnsureFolder(const std::string& folder) {
+  if (mkdir(folder.c_str(), 0700) == 0) return;
+  const int error = errno;
+  struct stat info {};
+  if (error == EEXIST && stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return;
+  throw EPrinter("Cannot create the PDF folder " + folder + ": " +
+                 ErrorText(error == EEXIST ? ENOTDIR : error));
+}
+
+bool IsUnsafe(QChar c) { return c == u'/' || c.unicode() < 0x20 || c.unicode() == 0x7F; }
+
+// Links `from` to `to` without ever replacing `to`; returns 0 or the errno.
+int LinkNoReplace(const std::string& from, const std::string& to) {
+  if (link(from.c_str(), to.c_str()) == 0) return 0;
+  const int error = errno;
+  // File systems without hard links still offer an exclusive rename.
+  if (error != EPERM && error != ENOTSUP && error != ENOSYS) return error;
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  return errno;
+}
+
+constexpr std::size_t kWriteChunk = 1 << 16;
+
+}  // namespace
+
+CheckedFileDevice::CheckedFileDevice(int fd) : fd_(fd) {
+  buffer_.reserve(kWriteChunk);
+  open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+}
+
+CheckedFileDevice::~CheckedFileDevice() { CloseDescriptor(); }
+
+int CheckedFileDevice::CloseDescriptor() {
+  if (fd_ < 0) return 0;
+  const int result = ::close(fd_);
+  fd_ = -1;
+  return result == 0 ? 0 : errno;
+}
+
+bool CheckedFileDevice::WriteOut(const char* data, std::size_t size) {
+  while (size > 0 && error_ == 0) {
+    const ssize_t written = ::write(fd_, data, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      error_ = written < 0 ? errno : ENOSPC;
+      break;
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return error_ == 0;
+}
+
+qint64 CheckedFileDevice::writeData(const char* data, qint64 size) {
+  if (error_ != 0) return -1;
+  buffer_.append(data, static_cast<std::size_t>(size));
+  if (buffer_.size() >= kWriteChunk) {
+    WriteOut(buffer_.data(), buffer_.size());
+    buffer_.clear();
+  }
+  return error_ == 0 ? size : -1;
+}
+
+bool CheckedFileDevice::FlushAll() {
+  WriteOut(buffer_.data(), buffer_.size());
+  buffer_.clear();
+  return error_ == 0;
+}
+
+std::string PdfOutputFolder() { return HomeFolder() + "/PDF"; }
+
+QString PdfFileStem(const QString& title) {
+  QString stem = title;
+  for (QChar& c : stem)
+    if (IsUnsafe(c)) c = u'_';
+  stem = stem.trimmed();
+  qsizetype dots = 0;
+  while (dots < stem.size() && stem[dots] == u'.') ++dots;
+  stem = stem.mid(dots).trimmed();
+  while (stem.toUtf8().size() > kMaxStemBytes) stem.chop(1);
+  if (!stem.isEmpty() && stem.back().isHighSurrogate()) stem.chop(1);  // never half a character
+  return stem.isEmpty() ? QStringLiteral("Untitled") : stem;
+}
+
+PdfOutputFile::PdfOutputFile(const std::string& folder, const QString& stem)
+    : folder_(folder), stem_(stem.toStdString()) {
+  EnsureFolder(folder_);
+  const std::string pattern = folder_ + "/.kestrin-XXXXXX.part";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  const int fd = mkostemps(name.data(), 5, O_CLOEXEC);
+  if (fd < 0) throw EPrinter("Cannot create a file in " + folder_ + ": " + ErrorText(errno));
+  temp_path_ = name.data();
+  file_ = std::make_unique<CheckedFileDevice>(fd);
+}
+
+PdfOutputFile::~PdfOutputFile() { Discard(); }
+
+void PdfOutputFile::Discard() {
+  if (finished_) return;
+  file_->CloseDescriptor();
+  unlink(temp_path_.c_str());
+  finished_ = true;
+}
+
+void PdfOutputFile::Fail(const std::string& what, const std::string& reason) {
+  Discard();
+  throw EPrinter(what + ": " + reason);
+}
+
+void PdfOutputFile::FailWriting(int error) { Fail("Cannot write the PDF file in " + folder_, ErrorText(error)); }
+
+void PdfOutputFile::CheckWritten() {
+  if (file_->Error() != 0) FailWriting(file_->Error());
+}
+
+std::string PdfOutputFile::Commit() {
+  file_->FlushAll();
+  CheckWritten();
+  if (fsync(file_->Descriptor()) != 0) FailWriting(errno);
+  if (const int error = file_->CloseDescriptor()) FailWriting(error);
+  Publish();
+  finished_ = true;
+  return final_path_;
+}
+
+void PdfOutputFile::Publish() {
+  for (int n = 1; n <= kMaxCollisions; ++n) {
+    const std::string suffix = n == 1 ? ".pdf" : " (" + std::to_string(n) + ").pdf";
+    const std::string candidate = folder_ + "/" + stem_ + suffix;
+    const int error = LinkNoReplace(temp_path_, candidate);
+    if (error == EEXIST) continue;
+    if (error != 0) Fail("Cannot name the PDF file " + candidate, ErrorText(error));
+    unlink(temp_path_.c_str());  // after a rename it is gone already
+    final_path_ = candidate;
+    return;
+  }
+  Fail("No free file name for " + stem_ + ".pdf in " + folder_, ErrorText(EEXIST));
+}

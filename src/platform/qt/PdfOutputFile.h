@@ -1,0 +1,87 @@
+// The file behind one document of the built-in "Print to PDF" printer.
+//
+// The document is written to a hidden temporary file in the output folder and takes
+// its final name only when it is complete, so a reader never sees half a PDF and a
+// failed document leaves nothing behind. Final names never overwrite: "Title.pdf",
+// then "Title (2).pdf", "Title (3).pdf", ...; two processes never take the same name.
+#pragma once
+
+#include <QIODevice>
+#include <QString>
+
+#include <memory>
+#include <string>
+
+// $HOME/PDF (the user's home from the password database when HOME is unset).
+std::string PdfOutputFolder();
+
+// The file name stem for a document title: path separators, NUL and control
+// characters become '_', leading dots and surrounding blanks go, the result is cut
+// to a length every file system takes; an empty result is "Untitled".
+QString PdfFileStem(const QString& title);
+
+// A write-only device over a file descriptor that remembers its first failure for
+// good. (QFile forgets a failed write once a later operation succeeds, and the PDF
+// writer never asks, so a full disk would pass as success.)
+class CheckedFileDevice final : public QIODevice {
+ public:
+  explicit CheckedFileDevice(int fd);
+  ~CheckedFileDevice() override;
+
+  // Writes out what is buffered; false when any write so far has failed.
+  bool FlushAll();
+  // errno of the first failed write, 0 while all went well.
+  int Error() const { return error_; }
+  int Descriptor() const { return fd_; }
+  // Closes the descriptor (once); returns the errno of a failed close, else 0.
+  int CloseDescriptor();
+
+  bool isSequential() const override { return true; }
+
+ protected:
+  qint64 readData(char*, qint64) override { return -1; }
+  qint64 writeData(const char* data, qint64 size) override;
+
+ private:
+  bool WriteOut(const char* data, std::size_t size);
+
+  int fd_;
+  int error_ = 0;
+  std::string buffer_;
+};
+
+class PdfOutputFile {
+ public:
+  // Creates the folder when it is missing (owner-only) and the temporary file in it.
+  // Throws EPrinter when either cannot be had.
+  PdfOutputFile(const std::string& folder, const QString& stem);
+  // Removes the temporary file unless Commit() succeeded.
+  ~PdfOutputFile();
+  PdfOutputFile(const PdfOutputFile&) = delete;
+  PdfOutputFile& operator=(const PdfOutputFile&) = delete;
+
+  // Where the document's bytes go.
+  QIODevice& Device() { return *file_; }
+
+  // Throws EPrinter when a write has failed so far.
+  void CheckWritten();
+
+  // Makes the written bytes durable and gives the file its final name; returns the
+  // final path. Throws EPrinter (and removes the temporary file) on failure.
+  std::string Commit();
+
+  const std::string& TemporaryPath() const { return temp_path_; }
+
+ private:
+  void Discard();
+  [[noreturn]] void Fail(const std::string& what, const std::string& reason);
+  [[noreturn]] void FailWriting(int error);
+  void Publish();
+
+  std::string folder_;
+  std::string stem_;  // UTF-8
+  std::string temp_path_;
+  std::string final_path_;
+  std::unique_ptr<CheckedFileDevice> file_;
+  bool finished_ = false;  // committed, or the temporary file removed
+};

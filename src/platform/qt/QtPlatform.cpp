@@ -1,0 +1,73 @@
+// The application object of the Qt backend and the installation of the real printer.
+#include <QApplication>
+#include <QGuiApplication>
+
+#include <cstdlib>
+#include <memory>
+
+#include "platform/Application.h"
+#include "platform/Printers.h"
+#include "platform/qt/QtBackends.h"
+#include "platform/qt/QtPrintDevice.h"
+
+namespace {
+
+// The application object: every exception that escapes the handling of an event goes
+// to the program's exception handler, and the event counts as handled.
+class KestrinApplication final : public QApplication {
+ public:
+  using QApplication::QApplication;
+
+  bool notify(QObject* receiver, QEvent* event) override {
+    try {
+      return QApplication::notify(receiver, event);
+    } catch (...) {
+      ApplicationHandleException();
+      return false;
+    }
+  }
+};
+
+std::unique_ptr<KestrinApplication> g_application;
+
+// The program never writes to the console, Qt's own warnings included.
+void DropMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+bool EnvironmentHas(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value;
+}
+
+// Without a display Qt would abort; with one that cannot be reached it falls back to
+// the offscreen platform instead of aborting.
+void ChoosePlatform() {
+  if (!EnvironmentHas("DISPLAY") && !EnvironmentHas("WAYLAND_DISPLAY")) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  } else if (!EnvironmentHas("QT_QPA_PLATFORM")) {
+    setenv("QT_QPA_PLATFORM", EnvironmentHas("WAYLAND_DISPLAY") ? "wayland;xcb;offscreen" : "xcb;offscreen", 1);
+  }
+}
+
+bool PlatformHasDisplay() {
+  const QString platform = QGuiApplication::platformName();
+  return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+std::unique_ptr<PrintDevice> MakeQtPrintDevice() { return std::make_unique<QtPrintDevice>(); }
+
+}  // namespace
+
+void InstallQtPlatform(int& argc, char** argv) {
+  qInstallMessageHandler(DropMessage);
+  ChoosePlatform();
+  g_application = std::make_unique<KestrinApplication>(argc, argv);
+  SetHasDisplay(PlatformHasDisplay());
+  SetPrintDeviceFactory(MakeQtPrintDevice);
+}
+
+void ShutdownQtPlatform() {
+  FreePrinter();
+  SetPrintDeviceFactory(nullptr);
+  SetHasDisplay(false);
+  g_application.reset();
+}

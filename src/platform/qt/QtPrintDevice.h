@@ -1,0 +1,90 @@
+// The real printer device: the CUPS queues through Qt Print Support, followed by the
+// built-in "Print to PDF", which writes each document as one PDF file into $HOME/PDF
+// (see PdfOutputFile.h).
+//
+// A CUPS queue prints at the resolution CUPS reports as its default (600 dpi when it
+// reports none) on its default paper with the smallest margins it allows. "Print to
+// PDF" prints at 600 dpi on the locale's paper (LC_PAPER) with a 1/4 inch unprintable
+// strip on every side. Device pixels have their origin at the corner of the printable
+// area. Every failure is an EPrinter.
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPoint>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/PrintDevice.h"
+
+class QPrinter;
+class QFontMetrics;
+class PdfDocument;
+
+class QtPrintDevice final : public PrintDevice {
+ public:
+  static constexpr const char* kPdfPrinterName = "Print to PDF";
+
+  QtPrintDevice();
+  ~QtPrintDevice() override;
+
+  std::vector<std::string> PrinterNames() override;
+  int DefaultPrinter() override;
+  void SelectPrinter(int index) override;
+  int Copies() override;
+  void SetCopies(int copies) override;
+  void SetOrientation(TPrinterOrientation orientation) override;
+  int DeviceCaps(int index) override;
+  void BeginDoc(const std::string& title) override;
+  void NewPage() override;
+  void EndDoc() override;
+  void SelectFont(const DeviceFont& font) override;
+  TTextMetric TextMetrics() override;
+  int TextWidth(const std::string& text) override;
+  void TextOut(int x, int y, const std::string& text) override;
+  void SetBkMode(int mode) override;
+  void SetPenWidth(int width) override;
+  void MoveTo(int x, int y) override;
+  void LineTo(int x, int y) override;
+  void StretchDraw(const TRect& rect, const TBitmap& bitmap) override;
+
+  // Full path of the last PDF file that "Print to PDF" completed; empty before.
+  const std::string& LastPdfPath() const { return last_pdf_path_; }
+
+ private:
+  void LoadPrinters();
+  bool PdfSelected() const;
+  void RequireSelection() const;
+  QPageLayout Layout() const;
+  int Resolution() const;
+  QPainter& Painter();
+  const QFontMetrics& Metrics();
+  void BeginPainting();
+  void EndQueueDocument();
+
+  bool loaded_ = false;
+  std::vector<std::string> names_;  // CUPS queues, then "Print to PDF"
+  int default_ = -1;
+  int selected_ = -1;
+
+  std::unique_ptr<QPrinter> queue_;  // the selected CUPS queue
+  QPageLayout pdf_layout_;
+  short copies_ = 1;  // the device settings keep a 16-bit count
+
+  std::unique_ptr<PdfDocument> pdf_;  // the open "Print to PDF" document
+  QPainter painter_;
+  std::string last_pdf_path_;
+
+  DeviceFont device_font_;
+  QFont font_;
+  QImage measure_surface_;  // gives metrics the printer's resolution between documents
+  std::unique_ptr<QFontMetrics> metrics_;
+  int bk_mode_ = OPAQUE;
+  int pen_width_ = 1;
+  QPoint pen_position_;
+};
