@@ -51,7 +51,12 @@ bool CupsAnswers() {
 int CupsDefaultResolution(const std::string& queue) {
   CupsConnection connection;
   if (!connection.get()) return 0;
-  cups_dest_t* dest = cupsGetNamedDest(connection.get(), queue.c_str(), nullptr);
+  // Qt names a queue's saved instance "queue/instance".
+  const std::size_t slash = queue.find('/');
+  const std::string name = queue.substr(0, slash);
+  const std::string instance = slash == std::string::npos ? std::string() : queue.substr(slash + 1);
+  cups_dest_t* dest =
+      cupsGetNamedDest(connection.get(), name.c_str(), instance.empty() ? nullptr : instance.c_str());
   if (!dest) return 0;
   int dpi = 0;
   if (cups_dinfo_t* info = cupsCopyDestInfo(connection.get(), dest)) {
