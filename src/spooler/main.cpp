@@ -13,6 +13,8 @@ int main(int argc, char** argv) {
   static int applicationArgc = 1;
   static char* applicationArgv[] = {argv[0], nullptr};
   InstallQtPlatform(applicationArgc, applicationArgv);
+  InstallQtPrintDialog();
+  InstallQtProgressWindow();
 
   const int exitCode = RunProgramBlock(Kestrin);
 
