@@ -1,0 +1,54 @@
+// Reading printed PDF files back through poppler-utils, for the tests of the Qt
+// backend and the end-to-end tests.
+#pragma once
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qt_test {
+
+// Standard output of a shell command.
+inline std::string Shell(const std::string& command) {
+  std::string out;
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  if (!pipe) return out;
+  char buffer[4096];
+  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) out.append(buffer, n);
+  return out;
+}
+
+inline std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+
+// One page of a PDF rendered in grey at `dpi` (pdftoppm).
+struct GrayPage {
+  int width = 0, height = 0;
+  std::string pixels;
+  // 0 black .. 255 white.
+  int At(int x, int y) const { return static_cast<unsigned char>(pixels[static_cast<std::size_t>(y) * width + x]); }
+};
+
+inline GrayPage RenderGray(const std::filesystem::path& pdf, int dpi, int page_number = 1) {
+  const std::string page_arg = std::to_string(page_number);
+  const std::string pgm = Shell("pdftoppm -f " + page_arg + " -l " + page_arg + " -r " + std::to_string(dpi) + " -gray " + Quoted(pdf));
+  GrayPage page;
+  int max = 0, offset = 0;
+  if (sscanf(pgm.c_str(), "P5 %d %d %d%n", &page.width, &page.height, &max, &offset) != 3) return {};
+  page.pixels = pgm.substr(static_cast<std::size_t>(offset) + 1);
+  if (page.pixels.size() < static_cast<std::size_t>(page.width) * page.height) return {};
+  return page;
+}
+
+// The names in a folder, sorted.
+inline std::vector<std::string> FolderNames(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  if (!std::filesystem::exists(folder)) return names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace qt_test
