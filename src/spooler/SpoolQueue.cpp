@@ -73,10 +73,13 @@ void PrintJob(const SpoolActions& actions, const std::string& jobPath) {
   }
 }
 
-// The deletion's outcome decides nothing but this: a file still there is left alone
-// for the rest of the run instead of being printed over and over.
+// A file that another process holds open for writing cannot be deleted, as the
+// system that share modes protect would refuse it. The deletion's outcome decides
+// nothing but this: a file still there is left alone for the rest of the run instead
+// of being printed over and over.
 void DeleteJobFile(const SpoolActions& actions, const std::string& jobPath, PathSet& passedOver) {
-  if (!actions.deleteFile(jobPath) && FileOrLinkExists(jobPath)) passedOver.insert(jobPath);
+  const bool deleted = !HeldOpenForWriting(jobPath) && actions.deleteFile(jobPath);
+  if (!deleted && FileOrLinkExists(jobPath)) passedOver.insert(jobPath);
   ClearFaultCleanupFile();
 }
 

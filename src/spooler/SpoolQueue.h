@@ -45,6 +45,7 @@ bool FindOldestJob(std::string& jobPath);
 // Applies the stored printer settings once, then prints and deletes the oldest
 // eligible file until none is left; the folder is searched afresh before every job.
 // A job's file is deleted even when the job raises; the exception then leaves the
-// run and the files still waiting stay. A file that cannot be deleted is not picked
-// again in the same run.
+// run and the files still waiting stay. A file that another process has opened for
+// writing meanwhile is not deleted; such a file, and one that cannot be deleted, is
+// not picked again in the same run.
 void ProcessSpool();

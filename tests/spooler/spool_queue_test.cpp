@@ -169,6 +169,19 @@ TEST_F(SpoolQueueTest, AFileThatCannotBeDeletedIsPrintedOnlyOncePerRun) {
   EXPECT_EQ(calls_, (std::vector<JobCall>{{"raster", "stuck"}})) << "the next run tries it again";
 }
 
+TEST_F(SpoolQueueTest, AFileReopenedForWritingDuringItsJobIsNotDeleted) {
+  const std::string reopened = Job("reopened", t0);
+  Job("next", t0 + kDay);
+  int writer = -1;
+  onPrint_ = [&](const std::string& name) {
+    if (name == "reopened") writer = open(reopened.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  };
+  ProcessSpool();
+  close(writer);
+  EXPECT_EQ(calls_, (std::vector<JobCall>{{"raster", "reopened"}, {"raster", "next"}}));
+  EXPECT_EQ(SpoolNames(), std::set<std::string>{"reopened"});
+}
+
 TEST_F(SpoolQueueTest, AFailedDeletionOfAFileAlreadyGoneForgetsNothing) {
   Job("once", t0);
   SpoolQueueActions().deleteFile = [](const std::string& path) { return DeleteFile(path) && false; };
