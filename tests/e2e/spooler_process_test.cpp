@@ -1,13 +1,32 @@
 // The kestrin binary as a host starts it: copied alone into a folder with PRINT
-// beside it. These cases need no printing: the spool folder holds nothing eligible,
-// or the run ends before any job.
+// beside it, with a private home, runtime and configuration folder. Jobs that print
+// go to the built-in "Print to PDF" printer, which writes into the private home.
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 #include "../spooler/Installation.h"
 
 namespace {
 
 const long long kSomeTime = UtcSeconds(2024, 3, 1);
+
+// Settings that select the built-in printer, whatever CUPS offers on this machine.
+const char* kPrintToPdf =
+    "[HKEY_CURRENT_USER\\Software\\Quillon\\Kestrin]\r\n"
+    "\"Printer\"=\"Print to PDF\"\r\n\"Copies\"=dword:00000001\r\n\r\n";
+
+// The page count that pdfinfo reports; -1 when the file cannot be read.
+int PdfPages(const std::string& pdf) {
+  const std::string command = "pdfinfo '" + pdf + "' 2>/dev/null";
+  FILE* out = popen(command.c_str(), "r");
+  if (out == nullptr) return -1;
+  int pages = -1;
+  char line[512];
+  while (fgets(line, sizeof line, out) != nullptr) std::sscanf(line, "Pages: %d", &pages);
+  pclose(out);
+  return pages;
+}
 
 class KestrinProcess : public ::testing::Test {
  protected:
@@ -75,6 +94,33 @@ TEST_F(KestrinProcess, ARunEndingInAnExceptionExitsWith1AndFreesTheLock) {
   const std::string log = app_.ReadLog();
   ASSERT_NE(log.find(entry), std::string::npos) << log;
   EXPECT_NE(log.find(entry, log.find(entry) + 1), std::string::npos) << "one entry per run";
+}
+
+TEST_F(KestrinProcess, PrintsTheJobsOldestFirstEachAsOneDocumentAndDeletesThem) {
+  app_.WriteUserRegistry(kPrintToPdf);
+  // The n-th oldest job holds n one-pixel pages, so the documents' page counts show
+  // the order in which they were printed.
+  const std::string onePixelPage("\0\0\0\0\x80", 5);
+  app_.WriteJob("second", kSomeTime + 60, onePixelPage + onePixelPage);
+  app_.WriteJob("third", kSomeTime + 120, onePixelPage + onePixelPage + onePixelPage);
+  app_.WriteJob("first", kSomeTime, onePixelPage);
+  app_.Scratch().ReadOnly("app/PRINT/kept");
+  EXPECT_EQ(app_.Run({"print"}), 0);
+  EXPECT_EQ(app_.PrintNames(), std::set<std::string>{"kept"});
+  const std::string pdfs = app_.Scratch() / "home/PDF/";
+  EXPECT_EQ(PdfPages(pdfs + "Varnholt.pdf"), 1);
+  EXPECT_EQ(PdfPages(pdfs + "Varnholt (2).pdf"), 2);
+  EXPECT_EQ(PdfPages(pdfs + "Varnholt (3).pdf"), 3);
+}
+
+TEST_F(KestrinProcess, AJobThatRaisesIsDeletedTheNextWaitsAndTheExitCodeIs1) {
+  app_.WriteUserRegistry(std::string(kLoggingOn) + kPrintToPdf);
+  // A raster page of 65536 x 65536 pixels is more than a page bitmap may take.
+  app_.WriteJob("huge-page", kSomeTime, "\xFF\xFF\xFF\xFF");
+  app_.WriteJob("next.txt", kSomeTime + 60);
+  EXPECT_EQ(app_.Run({"print"}), 1);
+  EXPECT_EQ(app_.PrintNames(), std::set<std::string>{"next.txt"});
+  EXPECT_NE(app_.ReadLog().find("Exception EOutOfMemory"), std::string::npos) << app_.ReadLog();
 }
 
 TEST_F(KestrinProcess, OnlyTheNumberOfNonEmptyArgumentsChoosesTheRunMode) {
