@@ -93,7 +93,7 @@ class Installation {
     envp.push_back(nullptr);
     const pid_t child = fork();
     if (child == 0) {
-      chdir(scratch_.Path().c_str());
+      (void)!chdir(scratch_.Path().c_str());
       execve(program_.c_str(), argv.data(), envp.data());
       _exit(127);
     }

@@ -12,7 +12,6 @@
 #include "platform/CommandLine.h"
 #include "platform/Exceptions.h"
 #include "platform/PathUtils.h"
-#include "platform/Printers.h"
 #include "platform/testing/RecordingDevice.h"
 #include "spooler/Kestrin.h"
 #include "spooler/SpoolQueue.h"
