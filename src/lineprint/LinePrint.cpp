@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "lineprint/PageGeometry.h"
 #include "lineprint/PrintProg.h"
 #include "platform/Forms.h"
 #include "platform/SysUtils.h"
@@ -14,8 +15,6 @@
 namespace {
 
 constexpr long double kMillimetresPerInch = 25.4L;
-// Stands in for the printer's resolution when the printer cannot be asked.
-constexpr int kFallbackPixelsPerInch = 300;
 // Device units between neighbouring table columns.
 constexpr int kColumnGap = 30;
 
@@ -25,38 +24,7 @@ int ClampToInt(std::int64_t value) {
   return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
 }
 
-// Nearest integer, ties to even (the default rounding mode); saturates beyond the int
-// range, NaN gives 0.
-int RoundToInt(long double value) {
-  if (std::isnan(value)) return 0;
-  const long double rounded = std::nearbyintl(value);
-  if (rounded >= static_cast<long double>(INT_MAX)) return INT_MAX;
-  if (rounded <= static_cast<long double>(INT_MIN)) return INT_MIN;
-  return static_cast<int>(rounded);
-}
-
 int PrinterCaps(int index) { return GetDeviceCaps(Printer().Handle(), index); }
-
-int ToDevice(float value, TMeasureUnit unit, int caps_index) {
-  if (unit == muMillimeters) value = MmToInches(value);
-  try {
-    return RoundToInt(static_cast<long double>(PrinterCaps(caps_index)) * value);
-  } catch (...) {
-    return RoundToInt(static_cast<long double>(value) * kFallbackPixelsPerInch);
-  }
-}
-
-float FromDevice(int value, TMeasureUnit unit, int caps_index) {
-  int resolution = kFallbackPixelsPerInch;
-  try {
-    resolution = PrinterCaps(caps_index);
-    if (resolution == 0) resolution = kFallbackPixelsPerInch;
-  } catch (...) {
-    resolution = kFallbackPixelsPerInch;
-  }
-  const float inches = static_cast<float>(static_cast<long double>(value) / resolution);
-  return unit == muMillimeters ? InchesToMm(inches) : inches;
-}
 
 // Length of the word of text that begins at from, with its trailing blank, looking no
 // further than limit: a word running past limit counts as reaching it.
@@ -285,102 +253,41 @@ bool TLinePrinter::Printing() const {
 
 TCanvas& TLinePrinter::Canvas() const { return Printer().Canvas(); }
 
-// ---- conversions ----
+// ---- conversions and geometry: each call reads the printer afresh ----
 
-int TLinePrinter::HorzToDevice(float value) const { return ToDevice(value, measure_unit_, LOGPIXELSX); }
-int TLinePrinter::VertToDevice(float value) const { return ToDevice(value, measure_unit_, LOGPIXELSY); }
-float TLinePrinter::DeviceToHorz(int value) const { return FromDevice(value, measure_unit_, LOGPIXELSX); }
-float TLinePrinter::DeviceToVert(int value) const { return FromDevice(value, measure_unit_, LOGPIXELSY); }
+int TLinePrinter::HorzToDevice(float value) const { return Geometry().HorzToDevice(value); }
+int TLinePrinter::VertToDevice(float value) const { return Geometry().VertToDevice(value); }
+float TLinePrinter::DeviceToHorz(int value) const { return Geometry().DeviceToHorz(value); }
+float TLinePrinter::DeviceToVert(int value) const { return Geometry().DeviceToVert(value); }
 
-// ---- geometry ----
+float TLinePrinter::PageWidthUnits() const { return Geometry().PageWidthUnits(); }
+float TLinePrinter::PageHeightUnits() const { return Geometry().PageHeightUnits(); }
+float TLinePrinter::PhysicalWidthUnits() const { return Geometry().PhysicalWidthUnits(); }
+float TLinePrinter::PhysicalHeightUnits() const { return Geometry().PhysicalHeightUnits(); }
+float TLinePrinter::PhysicalOffsetX() const { return Geometry().PhysicalOffsetX(); }
+float TLinePrinter::PhysicalOffsetY() const { return Geometry().PhysicalOffsetY(); }
+float TLinePrinter::UnprintableRight() const { return Geometry().UnprintableRight(); }
+float TLinePrinter::UnprintableBottom() const { return Geometry().UnprintableBottom(); }
 
-namespace {
+float TLinePrinter::MarginLeft() const { return Geometry().MarginLeft(margin_left_); }
+float TLinePrinter::MarginTop() const { return Geometry().MarginTop(margin_top_); }
+float TLinePrinter::MarginRight() const { return Geometry().MarginRight(margin_right_); }
+float TLinePrinter::MarginBottom() const { return Geometry().MarginBottom(margin_bottom_); }
 
-template <typename Query>
-float AskOrFallBack(TMeasureUnit unit, float inches, float millimetres, Query query) {
-  try {
-    return query();
-  } catch (...) {
-    return unit == muInches ? inches : millimetres;
-  }
-}
+int TLinePrinter::LeftOffset() const { return Geometry().LeftOffset(margin_left_); }
+int TLinePrinter::TopOffset() const { return Geometry().TopOffset(margin_top_); }
+int TLinePrinter::RightOffset() const { return Geometry().RightOffset(margin_right_); }
+int TLinePrinter::BottomOffset() const { return Geometry().BottomOffset(margin_bottom_); }
+int TLinePrinter::PrintableWidth() const { return Geometry().PrintableWidth(margin_left_, margin_right_); }
+int TLinePrinter::PrintableHeight() const { return Geometry().PrintableHeight(margin_top_, margin_bottom_); }
 
-// a - (b + c), formed in long double from the single values.
-float Remainder(float a, float b, float c) {
-  return static_cast<float>(a - (static_cast<long double>(b) + c));
-}
+PageGeometry TLinePrinter::Geometry() const { return PageGeometry(measure_unit_); }
 
-// min(max(stored, low), high), the bound and minimum in long double.
-float Clamp(float stored, float low, long double high) {
-  return static_cast<float>(std::min(static_cast<long double>(std::max(stored, low)), high));
-}
-
-float Difference(float a, float b) { return static_cast<float>(static_cast<long double>(a) - b); }
-
-}  // namespace
-
-float TLinePrinter::PageWidthUnits() const {
-  return AskOrFallBack(measure_unit_, 8.0f, 198.0f, [this] { return DeviceToHorz(Printer().PageWidth()); });
-}
-
-float TLinePrinter::PageHeightUnits() const {
-  return AskOrFallBack(measure_unit_, 10.5f, 284.0f, [this] { return DeviceToVert(Printer().PageHeight()); });
-}
-
-float TLinePrinter::PhysicalWidthUnits() const {
-  return AskOrFallBack(measure_unit_, 8.5f, 210.0f, [this] { return DeviceToHorz(PrinterCaps(PHYSICALWIDTH)); });
-}
-
-float TLinePrinter::PhysicalHeightUnits() const {
-  return AskOrFallBack(measure_unit_, 11.0f, 297.0f, [this] { return DeviceToVert(PrinterCaps(PHYSICALHEIGHT)); });
-}
-
-float TLinePrinter::PhysicalOffsetX() const {
-  return AskOrFallBack(measure_unit_, 0.25f, 6.0f, [this] { return DeviceToHorz(PrinterCaps(PHYSICALOFFSETX)); });
-}
-
-float TLinePrinter::PhysicalOffsetY() const {
-  return AskOrFallBack(measure_unit_, 0.25f, 6.0f, [this] { return DeviceToVert(PrinterCaps(PHYSICALOFFSETY)); });
-}
-
-float TLinePrinter::UnprintableRight() const {
-  return Remainder(PhysicalWidthUnits(), PhysicalOffsetX(), PageWidthUnits());
-}
-
-float TLinePrinter::UnprintableBottom() const {
-  return Remainder(PhysicalHeightUnits(), PhysicalOffsetY(), PageHeightUnits());
-}
-
-float TLinePrinter::MarginLeft() const {
-  return Clamp(margin_left_, PhysicalOffsetX(), static_cast<long double>(PhysicalWidthUnits()) - UnprintableRight());
-}
-
-float TLinePrinter::MarginTop() const {
-  return Clamp(margin_top_, PhysicalOffsetY(), static_cast<long double>(PhysicalHeightUnits()) - UnprintableBottom());
-}
-
-float TLinePrinter::MarginRight() const {
-  return Clamp(margin_right_, UnprintableRight(), static_cast<long double>(PhysicalWidthUnits()) - PhysicalOffsetX());
-}
-
-float TLinePrinter::MarginBottom() const {
-  return Clamp(margin_bottom_, UnprintableBottom(),
-               static_cast<long double>(PhysicalHeightUnits()) - PhysicalOffsetY());
-}
-
-int TLinePrinter::LeftOffset() const { return HorzToDevice(Difference(MarginLeft(), PhysicalOffsetX())); }
-int TLinePrinter::TopOffset() const { return VertToDevice(Difference(MarginTop(), PhysicalOffsetY())); }
-int TLinePrinter::RightOffset() const { return HorzToDevice(Difference(MarginRight(), UnprintableRight())); }
-int TLinePrinter::BottomOffset() const { return VertToDevice(Difference(MarginBottom(), UnprintableBottom())); }
-
-int TLinePrinter::PrintableWidth() const {
-  const std::int64_t width = std::int64_t{HorzToDevice(PageWidthUnits())} - LeftOffset() - RightOffset();
-  return ClampToInt(std::max<std::int64_t>(0, width));
-}
-
-int TLinePrinter::PrintableHeight() const {
-  const std::int64_t height = std::int64_t{VertToDevice(PageHeightUnits())} - TopOffset() - BottomOffset();
-  return ClampToInt(std::max<std::int64_t>(0, height));
+TLinePrinter::TextArea TLinePrinter::Area() const {
+  const PageGeometry geometry = Geometry();
+  return TextArea{geometry.LeftOffset(margin_left_), geometry.TopOffset(margin_top_),
+                  geometry.PrintableWidth(margin_left_, margin_right_),
+                  geometry.PrintableHeight(margin_top_, margin_bottom_)};
 }
 
 // ---- documents ----
@@ -519,11 +426,12 @@ void TLinePrinter::WriteLine(const std::string& text) {
   }
   // A single character wider than the text area cannot be fitted any further; it is
   // printed as a line of its own rather than fitted again without end.
-  if (w > PrintableWidth() && line.size() > 1) {
+  const int width = PrintableWidth();
+  if (w > width && line.size() > 1) {
     if (word_wrap_)
       WrapLine(line);
     else
-      WriteLine(line.substr(0, FitLength(line, PrintableWidth(), false)));
+      WriteLine(line.substr(0, FitLength(line, width, false)));
     return;
   }
   WriteFitting(line, w);
@@ -549,7 +457,8 @@ void TLinePrinter::WrapLine(std::string_view text) {
 
 void TLinePrinter::WriteFitting(std::string_view line, int width) {
   if (std::int64_t{current_y_} + line_height_ >= PrintableHeight()) NewPage();
-  const int free_space = PrintableWidth() - width;
+  const TextArea area = Area();
+  const int free_space = area.width - width;
   if (free_space < 0)
     current_x_ = 0;
   else if (alignment_ == taRightJustify)
@@ -560,7 +469,7 @@ void TLinePrinter::WriteFitting(std::string_view line, int width) {
     current_x_ = 0;
   try {
     SetBkMode(Canvas().Handle(), TRANSPARENT);
-    Canvas().TextOut(LeftOffset() + current_x_, TopOffset() + current_y_, std::string(line));
+    Canvas().TextOut(area.left + current_x_, area.top + current_y_, std::string(line));
   } catch (...) {
     // Nothing is reported; the line still advances.
   }
@@ -631,7 +540,9 @@ void TLinePrinter::DrawCell(const std::string& fit, const Column& column) {
     else if (column.alignment == taCenter)
       offset = (column.width - Canvas().TextWidth(fit)) / 2;
     SetBkMode(Canvas().Handle(), TRANSPARENT);
-    Canvas().TextOut(LeftOffset() + current_x_ + offset, TopOffset() + current_y_, fit);
+    const PageGeometry geometry = Geometry();
+    Canvas().TextOut(geometry.LeftOffset(margin_left_) + current_x_ + offset, geometry.TopOffset(margin_top_) + current_y_,
+                     fit);
   } catch (const EPrinter&) {
     // The row goes on without this cell.
   }
@@ -658,8 +569,8 @@ float TLinePrinter::FrameOffset() const { return std::max(0.0f, border_offset_);
 void TLinePrinter::DrawBorders() {
   try {
     TCanvas& canvas = Canvas();
-    const int left = LeftOffset(), top = TopOffset();
-    const int right = left + PrintableWidth(), bottom = top + PrintableHeight();
+    const TextArea area = Area();
+    const int left = area.left, top = area.top, right = left + area.width, bottom = top + area.height;
     canvas.Pen().SetWidth(PrinterCaps(LOGPIXELSY) / 300 * 2);
     const int oy = VertToDevice(FrameOffset());
     if (page_borders_.Contains(pbTop)) {

@@ -22,6 +22,7 @@
 #include "platform/Graphics.h"
 #include "platform/Printers.h"
 
+class PageGeometry;
 class TPrintProgressForm;
 
 enum TMeasureUnit : unsigned char { muInches, muMillimeters };
@@ -260,6 +261,12 @@ class TLinePrinter : public TComponent {
 
  private:
   struct Column;
+  // The text area on the canvas, from one reading of the printer.
+  struct TextArea {
+    int left, top, width, height;
+  };
+  PageGeometry Geometry() const;
+  TextArea Area() const;
   std::size_t FitLength(std::string_view text, int width, bool wrap);
   void WrapLine(std::string_view text);
   void WriteFitting(std::string_view line, int width);
