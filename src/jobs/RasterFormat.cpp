@@ -1,6 +1,7 @@
 #include "jobs/RasterFormat.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,33 +15,56 @@ namespace {
 constexpr int kHeaderBytes = 4;
 // Page columns decoded per pass: this many 64-column words of every bitmap row. The
 // pass's stored bits (kWordsPerPass * 64 columns of up to 65536 pixels) are read in
-// one chunk of at most 2 MiB.
-constexpr int kWordsPerPass = 4;
+// one chunk of at most 4 MiB; each pass writes whole 64-byte stretches of the rows.
+constexpr int kWordsPerPass = 8;
 // Zero bytes kept after the chunk so that a 64-bit read near its end stays inside.
 constexpr std::size_t kSlack = 16;
 
-std::uint64_t LoadBigEndian64(const std::uint8_t* p) {
-  std::uint64_t value = 0;
-  for (int i = 0; i < 8; ++i) value = (value << 8) | p[i];
-  return value;
+// Words are loaded and stored through a byte swap: the format and the bitmap keep the
+// first pixel in the most significant bit of the first byte.
+static_assert(std::endian::native == std::endian::little, "big-endian hosts need no swap here");
+
+std::uint64_t ByteSwap64(std::uint64_t v) {
+  v = (v & 0x00000000FFFFFFFFull) << 32 | (v >> 32);
+  v = (v & 0x0000FFFF0000FFFFull) << 16 | ((v >> 16) & 0x0000FFFF0000FFFFull);
+  return (v & 0x00FF00FF00FF00FFull) << 8 | ((v >> 8) & 0x00FF00FF00FF00FFull);
 }
 
+std::uint64_t LoadBigEndian64(const std::uint8_t* p) {
+  std::uint64_t value;
+  std::memcpy(&value, p, sizeof value);
+  return ByteSwap64(value);
+}
+
+// Stores the top `bytes` bytes of value, most significant first.
 void StoreBigEndian(std::uint8_t* out, std::uint64_t value, std::size_t bytes) {
-  for (std::size_t i = 0; i < bytes; ++i) out[i] = static_cast<std::uint8_t>(value >> (56 - 8 * i));
+  const std::uint64_t swapped = ByteSwap64(value);
+  std::memcpy(out, &swapped, bytes == 8 ? 8 : bytes);
+}
+
+// One round of the transpose below: exchanges the j x j blocks that lie across the
+// diagonal of every 2j x 2j block.
+template <int J, std::uint64_t Mask>
+inline void TransposeRound(std::uint64_t m[64]) {
+  for (int k0 = 0; k0 < 64; k0 += 2 * J) {
+    for (int k = k0; k < k0 + J; ++k) {
+      const std::uint64_t t = (m[k] ^ (m[k + J] >> J)) & Mask;
+      m[k] ^= t;
+      m[k + J] ^= t << J;
+    }
+  }
 }
 
 // Transposes a 64 x 64 bit matrix in place: word r is row r, its most significant bit
 // column 0. Quadrants are swapped, then the quadrants of the quadrants, down to single
-// bits: six rounds of 32 masked exchanges.
+// bits: six rounds of 32 masked exchanges, each round unrolled for its own block size.
 void Transpose64(std::uint64_t m[64]) {
-  std::uint64_t mask = 0x00000000FFFFFFFFull;
-  for (int j = 32; j != 0; j >>= 1, mask ^= mask << j) {
-    for (int k = 0; k < 64; k = ((k | j) + 1) & ~j) {
-      const std::uint64_t t = (m[k] ^ (m[k | j] >> j)) & mask;
-      m[k] ^= t;
-      m[k | j] ^= t << j;
-    }
-  }
+  TransposeRound<32, 0x00000000FFFFFFFFull>(m);
+  TransposeRound<16, 0x0000FFFF0000FFFFull>(m);
+  TransposeRound<8, 0x00FF00FF00FF00FFull>(m);
+  TransposeRound<4, 0x0F0F0F0F0F0F0F0Full>(m);
+  TransposeRound<2, 0x3333333333333333ull>(m);
+  TransposeRound<1, 0x5555555555555555ull>(m);
 }
 
 // Decodes one page's pixel bits into the bitmap's packed rows. The stored bit sequence
@@ -87,10 +111,14 @@ class PageDecoder {
   // One 64 x 64 block: bitmap word `word` of rows y0 to y0 + 63.
   void DecodeBlock(std::uint64_t word, std::uint64_t y0) {
     std::uint64_t m[64];
+    std::uint64_t any_black = 0;
     for (std::uint64_t r = 0; r < 64; ++r) {
       const std::uint64_t x = 64 * word + r;
       m[r] = x < width_ ? BitsAt(ColumnIndex(x) * height_ + y0) : 0;
+      any_black |= m[r];
     }
+    // A blank block (most of a document page) is already white in the new bitmap.
+    if (any_black == 0) return;
     Transpose64(m);
     const std::size_t row_bytes = std::min<std::size_t>(8, bitmap_.BytesPerLine() - 8 * word);
     const std::uint64_t rows = std::min<std::uint64_t>(64, height_ - y0);

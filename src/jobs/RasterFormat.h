@@ -28,6 +28,6 @@ bool RasterPageFollows(const TFileStream& stream);
 // as white. Raises EReadError when the four size bytes are cut short and EOutOfMemory
 // when the bitmap would exceed kMaxRasterPageBytes or cannot be allocated.
 //
-// The pixels are read in bounded chunks (at most 256 stored columns at a time) and
+// The pixels are read in bounded chunks (at most 512 stored columns at a time) and
 // turned into the bitmap's rows by 64 x 64 bit-matrix transposes.
 std::unique_ptr<TBitmap> ReadRasterPage(TFileStream& stream);
