@@ -88,7 +88,8 @@ TEST_F(CodePagesTest, EveryOem437ByteHasAnAnsiCharacter) {
   const std::string converted = OemToAnsi(all);
   ASSERT_EQ(converted.size(), 256u);  // byte for byte, NUL included
   for (int b = 0x20; b < 256; ++b) {
-    if (b != '?') EXPECT_NE(converted[static_cast<std::size_t>(b)], '?') << std::hex << b;
+    if (b == '?') continue;
+    EXPECT_NE(converted[static_cast<std::size_t>(b)], '?') << std::hex << b;
   }
 }
 
