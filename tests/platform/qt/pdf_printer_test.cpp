@@ -54,7 +54,7 @@ class PdfPrinter : public testing::Test {
   QtPrintDevice* device_ = nullptr;
 };
 
-TEST_F(PdfPrinter, IsTheLastPrinterAndTheDefaultWithoutCups) {
+TEST_F(PdfPrinter, IsTheLastPrinter) {
   const auto& names = Printer().Printers();
   ASSERT_FALSE(names.empty());
   EXPECT_EQ(names.back(), "Print to PDF");
