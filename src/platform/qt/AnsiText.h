@@ -1,4 +1,4 @@
-// Text bytes of the program are in the ANSI code page (Windows-1252 here); Qt wants
+// Text bytes of the program are in the ANSI code page (platform/CodePages.h); Qt wants
 // Unicode.
 #pragma once
 
@@ -6,7 +6,7 @@
 
 #include <string>
 
-// Decodes ANSI bytes to Unicode, one character per byte. Bytes that the code page
-// leaves undefined keep their value as the code point, as the system's own
-// conversion does.
+// Decodes ANSI bytes to Unicode with the process's ANSI page, one character per byte.
+// Bytes that the page leaves undefined keep their value as the code point, as the
+// system's own conversion does.
 QString AnsiToQString(const std::string& bytes);
