@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "OpenFileHolder.h"
 #include "platform/Exceptions.h"
 
 namespace {
@@ -38,43 +38,6 @@ class FileStreamTest : public ::testing::Test {
 
   fs::path folder_;
   std::string file_;
-};
-
-// Another process that holds a file open with the given open(2) flags until the
-// object is destroyed.
-class Holder {
- public:
-  Holder(const std::string& path, int flags) {
-    int ready[2], done[2];
-    EXPECT_EQ(pipe(ready), 0);
-    EXPECT_EQ(pipe(done), 0);
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(ready[0]);
-      close(done[1]);
-      const int fd = open(path.c_str(), flags);
-      char c = fd >= 0 ? '1' : '0';
-      (void)!write(ready[1], &c, 1);
-      (void)!read(done[0], &c, 1);  // returns when the parent closes its end
-      _exit(0);
-    }
-    close(ready[1]);
-    close(done[0]);
-    done_ = done[1];
-    char c = 0;
-    EXPECT_EQ(read(ready[0], &c, 1), 1);
-    EXPECT_EQ(c, '1');
-    close(ready[0]);
-  }
-  ~Holder() {
-    close(done_);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-  }
-
- private:
-  pid_t pid_ = -1;
-  int done_ = -1;
 };
 
 TEST_F(FileStreamTest, ReadsSequentiallyAndReportsShortReadsAtTheEnd) {
@@ -130,7 +93,7 @@ TEST_F(FileStreamTest, ShareModesAgainstAnotherProcessHoldingTheFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Holder holder(file_, c.flags);
+    OpenFileHolder holder(file_, c.flags);
     const std::string result = OpenError(file_, fmOpenRead | c.mode);
     if (c.opens)
       EXPECT_EQ(result, "opened");
@@ -142,7 +105,7 @@ TEST_F(FileStreamTest, ShareModesAgainstAnotherProcessHoldingTheFile) {
 }
 
 TEST_F(FileStreamTest, ExclusiveRefusesAReaderWhereTheSystemCountsReaders) {
-  Holder holder(file_, O_RDONLY);
+  OpenFileHolder holder(file_, O_RDONLY);
   const std::string result = OpenError(file_, fmOpenRead | fmShareExclusive);
   // Kernels without read counting cannot tell; they let the file through.
   if (result == "opened") GTEST_SKIP() << "this kernel does not count readers for leases";
