@@ -13,6 +13,7 @@
 #include "platform/Printers.h"
 #include "platform/testing/RecordingDevice.h"
 #include "RasterReference.h"
+#include "JobDocuments.h"
 #include "TempFiles.h"
 
 namespace {
@@ -46,10 +47,7 @@ class RasterJobTest : public ::testing::Test {
   void SetUp() override { device_ = &InstallRecordingDevice(LetterAt600()); }
   void TearDown() override { FreePrinter(); }
 
-  const RecordingDevice::Document& OnlyDocument() {
-    EXPECT_EQ(device_->Documents().size(), 1u);
-    return device_->Documents().front();
-  }
+  const RecordingDevice::Document& OnlyDocument() { return ::OnlyDocument(*device_); }
   // The document's pages as the sizes of the bitmaps drawn on each.
   std::vector<std::vector<std::pair<int, int>>> DrawnSizes() {
     std::vector<std::vector<std::pair<int, int>>> pages;
@@ -59,13 +57,7 @@ class RasterJobTest : public ::testing::Test {
     }
     return pages;
   }
-  void ExpectEndedLandscapeVarnholt() {
-    const auto& document = OnlyDocument();
-    EXPECT_TRUE(document.ended);
-    EXPECT_EQ(document.title, "Varnholt");
-    EXPECT_EQ(document.orientation, poLandscape);
-    EXPECT_FALSE(Printer().Printing());
-  }
+  void ExpectEndedLandscapeVarnholt() { ExpectEndedVarnholt(*device_, poLandscape); }
 
   RecordingDevice* device_ = nullptr;
   TempFolder folder_;

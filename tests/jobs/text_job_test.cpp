@@ -13,6 +13,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Printers.h"
 #include "platform/testing/RecordingDevice.h"
+#include "JobDocuments.h"
 #include "TempFiles.h"
 
 namespace {
@@ -41,10 +42,7 @@ class TextJobTest : public ::testing::Test {
 
   void Print(const std::string& bytes) { PrintTextJob(folder_.Write("job.txt", bytes)); }
 
-  const RecordingDevice::Document& OnlyDocument() {
-    EXPECT_EQ(device_->Documents().size(), 1u);
-    return device_->Documents().front();
-  }
+  const RecordingDevice::Document& OnlyDocument() { return ::OnlyDocument(*device_); }
 
   PageLines Pages() {
     PageLines pages;
@@ -60,13 +58,7 @@ class TextJobTest : public ::testing::Test {
     return pages;
   }
 
-  void ExpectEndedPortraitVarnholt() {
-    const auto& document = OnlyDocument();
-    EXPECT_TRUE(document.ended);
-    EXPECT_EQ(document.title, "Varnholt");
-    EXPECT_EQ(document.orientation, poPortrait);
-    EXPECT_FALSE(Printer().Printing());
-  }
+  void ExpectEndedPortraitVarnholt() { ExpectEndedVarnholt(*device_, poPortrait); }
 
   RecordingDevice* device_ = nullptr;
   TempFolder folder_;
