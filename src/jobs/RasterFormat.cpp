@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "jobs/BitTranspose.h"
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"
 #include "platform/Graphics.h"
@@ -40,31 +41,6 @@ std::uint64_t LoadBigEndian64(const std::uint8_t* p) {
 void StoreBigEndian(std::uint8_t* out, std::uint64_t value, std::size_t bytes) {
   const std::uint64_t swapped = ByteSwap64(value);
   std::memcpy(out, &swapped, bytes == 8 ? 8 : bytes);
-}
-
-// One round of the transpose below: exchanges the j x j blocks that lie across the
-// diagonal of every 2j x 2j block.
-template <int J, std::uint64_t Mask>
-inline void TransposeRound(std::uint64_t m[64]) {
-  for (int k0 = 0; k0 < 64; k0 += 2 * J) {
-    for (int k = k0; k < k0 + J; ++k) {
-      const std::uint64_t t = (m[k] ^ (m[k + J] >> J)) & Mask;
-      m[k] ^= t;
-      m[k + J] ^= t << J;
-    }
-  }
-}
-
-// Transposes a 64 x 64 bit matrix in place: word r is row r, its most significant bit
-// column 0. Quadrants are swapped, then the quadrants of the quadrants, down to single
-// bits: six rounds of 32 masked exchanges, each round unrolled for its own block size.
-void Transpose64(std::uint64_t m[64]) {
-  TransposeRound<32, 0x00000000FFFFFFFFull>(m);
-  TransposeRound<16, 0x0000FFFF0000FFFFull>(m);
-  TransposeRound<8, 0x00FF00FF00FF00FFull>(m);
-  TransposeRound<4, 0x0F0F0F0F0F0F0F0Full>(m);
-  TransposeRound<2, 0x3333333333333333ull>(m);
-  TransposeRound<1, 0x5555555555555555ull>(m);
 }
 
 // Decodes one page's pixel bits into the bitmap's packed rows. The stored bit sequence
