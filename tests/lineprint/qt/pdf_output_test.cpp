@@ -21,7 +21,7 @@ struct Word {
 };
 
 std::vector<Word> WordsOf(const std::filesystem::path& pdf) {
-  const std::string html = ShellOutput("pdftotext -bbox '" + pdf.string() + "' -");
+  const std::string html = Shell("pdftotext -bbox '" + pdf.string() + "' -");
   std::vector<Word> words;
   int page = 0;
   const std::regex token(R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
@@ -142,16 +142,13 @@ TEST_F(PdfOutputTest, FrameOnEveryPage) {
   EXPECT_NE(Find(words, "Body", 1), nullptr);
 
   // The top border: a dark row across the page 0.1 inch above the text area.
-  const std::string pgm = ShellOutput("pdftoppm -f 1 -l 1 -r 150 -gray '" + Pdf("Framed").string() + "'");
-  int w = 0, h = 0, max = 0, header = 0;
-  ASSERT_EQ(sscanf(pgm.c_str(), "P5 %d %d %d%n", &w, &h, &max, &header), 3);
-  const std::string pixels = pgm.substr(static_cast<std::size_t>(header) + 1);
+  const qt_test::GrayPage image = RenderGray(Pdf("Framed"), 150);
+  ASSERT_GT(image.width, 0);
   const int border_y = static_cast<int>(std::lround((top - offset + strip_y_) * 150.0 / dpi_));
   const int mid_x = static_cast<int>(std::lround((left + width / 2 + strip_x_) * 150.0 / dpi_));
   auto darkest = [&](int y0, int y1) {
     int value = 255;
-    for (int y = y0; y <= y1; ++y)
-      value = std::min(value, static_cast<int>(static_cast<unsigned char>(pixels[static_cast<std::size_t>(y) * w + mid_x])));
+    for (int y = y0; y <= y1; ++y) value = std::min(value, image.At(mid_x, y));
     return value;
   };
   EXPECT_LT(darkest(border_y - 1, border_y + 1), 128);
