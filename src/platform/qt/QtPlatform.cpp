@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/Application.h"
+#include "platform/Forms.h"
 #include "platform/Printers.h"
 #include "platform/qt/QtBackends.h"
 #include "platform/qt/QtPrintDevice.h"
@@ -66,6 +67,9 @@ void InstallQtPlatform(int& argc, char** argv) {
 }
 
 void ShutdownQtPlatform() {
+  // Windows that nobody freed (a document never ended leaves its progress window)
+  // belong to the application object and go before the toolkit does.
+  Application().DestroyForms();
   FreePrinter();
   SetPrintDeviceFactory(nullptr);
   SetHasDisplay(false);
