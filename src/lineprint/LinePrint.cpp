@@ -541,8 +541,10 @@ void TLinePrinter::DrawCell(const std::string& fit, const Column& column) {
       offset = (column.width - Canvas().TextWidth(fit)) / 2;
     SetBkMode(Canvas().Handle(), TRANSPARENT);
     const PageGeometry geometry = Geometry();
-    Canvas().TextOut(geometry.LeftOffset(margin_left_) + current_x_ + offset, geometry.TopOffset(margin_top_) + current_y_,
-                     fit);
+    // A column far beyond the page (a width that saturated) must stay beyond it, not
+    // wrap round to the left of the page.
+    const int x = ClampToInt(std::int64_t{geometry.LeftOffset(margin_left_)} + current_x_ + offset);
+    Canvas().TextOut(x, geometry.TopOffset(margin_top_) + current_y_, fit);
   } catch (const EPrinter&) {
     // The row goes on without this cell.
   }
