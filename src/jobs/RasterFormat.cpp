@@ -13,6 +13,12 @@
 
 namespace {
 
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__ELF__)
+#define KESTRIN_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define KESTRIN_VECTOR_CLONES
+#endif
+
 constexpr int kHeaderBytes = 4;
 // Page columns decoded per pass: this many 64-column words of every bitmap row. The
 // pass's stored bits (kWordsPerPass * 64 columns of up to 65536 pixels) are read in
@@ -84,8 +90,9 @@ class PageDecoder {
     }
   }
 
-  // One 64 x 64 block: bitmap word `word` of rows y0 to y0 + 63.
-  void DecodeBlock(std::uint64_t word, std::uint64_t y0) {
+  // One 64 x 64 block: bitmap word `word` of rows y0 to y0 + 63. Where the processor
+  // has AVX2 the transpose rounds run four words at a time.
+  KESTRIN_VECTOR_CLONES void DecodeBlock(std::uint64_t word, std::uint64_t y0) {
     std::uint64_t m[64];
     std::uint64_t any_black = 0;
     for (std::uint64_t r = 0; r < 64; ++r) {

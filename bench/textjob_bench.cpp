@@ -1,0 +1,75 @@
+// Text jobs in process on the recording printer: loading, OEM-to-ANSI conversion and
+// the line printer's layout, without a real printing system. The reports are those of
+// the shared benchmark inputs (KESTRIN_BENCH_INPUTS, default /tmp/bench-inputs: text/
+// small.txt with 2,000 lines and text/large.txt with 200,000); a missing input skips.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "jobs/TextJob.h"
+#include "jobs/TextLines.h"
+#include "platform/CodePages.h"
+#include "platform/Printers.h"
+#include "platform/testing/RecordingDevice.h"
+
+namespace {
+
+std::string Input(const char* name) {
+  const char* root = std::getenv("KESTRIN_BENCH_INPUTS");
+  return (std::filesystem::path(root ? root : "/tmp/bench-inputs") / "text" / name).string();
+}
+
+void PrintReport(benchmark::State& state, const char* name) {
+  const std::string path = Input(name);
+  if (!std::filesystem::exists(path)) {
+    state.SkipWithError(("missing input " + path).c_str());
+    return;
+  }
+  SetCodePages({437, 1252});
+  RecordingDeviceConfig config;
+  config.dpi_x = config.dpi_y = 600;
+  config.page_width = 4658;
+  config.page_height = 6716;
+  config.char_width = 50;
+  config.metrics = {96, 70, 26, 0};
+  std::size_t pages = 0;
+  for (auto _ : state) {
+    RecordingDevice& device = InstallRecordingDevice(config);
+    PrintTextJob(path);
+    pages = device.Documents().front().pages.size();
+  }
+  FreePrinter();
+  state.counters["pages"] = static_cast<double>(pages);
+  state.counters["pages/s"] = benchmark::Counter(static_cast<double>(pages) * static_cast<double>(state.iterations()),
+                                                 benchmark::Counter::kIsRate);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(std::filesystem::file_size(path)));
+}
+
+void BM_TextJobSmall(benchmark::State& state) { PrintReport(state, "small.txt"); }
+void BM_TextJobLarge(benchmark::State& state) { PrintReport(state, "large.txt"); }
+
+void BM_LoadAndConvertLarge(benchmark::State& state) {
+  const std::string path = Input("large.txt");
+  if (!std::filesystem::exists(path)) {
+    state.SkipWithError("missing input");
+    return;
+  }
+  SetCodePages({437, 1252});
+  for (auto _ : state) {
+    TStringList lines;
+    LoadTextLines(path, lines);
+    for (std::string& line : lines.Items()) OemToAnsiBuff(line.data(), line.size());
+    benchmark::DoNotOptimize(lines.Count());
+  }
+}
+
+BENCHMARK(BM_TextJobSmall)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextJobLarge)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadAndConvertLarge)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
