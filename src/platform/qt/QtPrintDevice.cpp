@@ -5,6 +5,7 @@
 #include <QPdfWriter>
 #include <QPen>
 #include <QPrinter>
+#include <QString>
 #include <QPrinterInfo>
 
 #include <langinfo.h>
@@ -15,6 +16,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/Graphics.h"
+#include "platform/qt/AdvanceTable.h"
 #include "platform/qt/AnsiText.h"
 #include "platform/qt/CupsQueues.h"
 #include "platform/qt/PdfOutputFile.h"
@@ -69,23 +71,67 @@ QImage WrapBitmap(const TBitmap& bitmap) {
 
 }  // namespace
 
-// One open document of "Print to PDF": the output file and the writer that fills it.
+// Where a document's bytes go: a file of "Print to PDF" or a job on a CUPS queue.
+class DocumentOutput {
+ public:
+  virtual ~DocumentOutput() = default;
+  virtual QIODevice& Device() = 0;
+  // Throws EPrinter when the output has failed so far.
+  virtual void CheckWritten() = 0;
+  // Completes the output once the writer has ended; throws EPrinter on failure.
+  virtual void Complete() = 0;
+};
+
+namespace {
+
+class FileOutput final : public DocumentOutput {
+ public:
+  FileOutput(const std::string& title, std::string& published_path)
+      : file_(PdfOutputFolder(), PdfFileStem(AnsiToQString(title))), published_path_(published_path) {}
+  QIODevice& Device() override { return file_.Device(); }
+  void CheckWritten() override { file_.CheckWritten(); }
+  void Complete() override { published_path_ = file_.Commit(); }
+
+ private:
+  PdfOutputFile file_;
+  std::string& published_path_;
+};
+
+class QueueOutput final : public DocumentOutput {
+ public:
+  QueueOutput(const std::string& queue, const std::string& title, const CupsJobOptions& options, int& job_id)
+      : job_(queue, AnsiToQString(title).toStdString(), options), job_id_(job_id) {}
+  QIODevice& Device() override { return job_.Document(); }
+  void CheckWritten() override { job_.CheckSent(); }
+  void Complete() override {
+    job_.Finish();
+    job_id_ = job_.Id();
+  }
+
+ private:
+  CupsJob job_;
+  int& job_id_;
+};
+
+}  // namespace
+
+// One open document: the PDF writer and the output it fills.
 class PdfDocument {
  public:
-  PdfDocument(const QPageLayout& layout, const std::string& title)
-      : file_(PdfOutputFolder(), PdfFileStem(AnsiToQString(title))), writer_(&file_.Device()) {
-    writer_.setResolution(kPdfResolution);
+  PdfDocument(std::unique_ptr<DocumentOutput> output, const QPageLayout& layout, int dpi, const std::string& title)
+      : output_(std::move(output)), writer_(&output_->Device()) {
+    writer_.setResolution(dpi);
     writer_.setPageLayout(layout);
     writer_.setTitle(AnsiToQString(title));
     writer_.setCreator(QStringLiteral("Kestrin"));
   }
 
   QPdfWriter& Writer() { return writer_; }
-  PdfOutputFile& File() { return file_; }
+  DocumentOutput& Output() { return *output_; }
 
  private:
-  PdfOutputFile file_;
-  QPdfWriter writer_;
+  std::unique_ptr<DocumentOutput> output_;
+  QPdfWriter writer_;  // goes before the output it writes to
 };
 
 QtPrintDevice::QtPrintDevice()
@@ -204,17 +250,22 @@ int QtPrintDevice::DeviceCaps(int index) {
 void QtPrintDevice::BeginDoc(const std::string& title) {
   RequireSelection();
   if (painter_.isActive()) Fail("Printing in progress");
-  if (queue_) {
-    queue_->setDocName(AnsiToQString(title));
-    queue_->setCopyCount(std::max<int>(1, copies_));
-    if (!painter_.begin(queue_.get())) Fail("Cannot start a print job on " + names_[selected_]);
-  } else {
-    auto document = std::make_unique<PdfDocument>(pdf_layout_, title);
-    if (!painter_.begin(&document->Writer()))
-      Fail("Cannot start the PDF file in " + PdfOutputFolder());  // the document removes its file
-    pdf_ = std::move(document);
-  }
+  auto document = std::make_unique<PdfDocument>(OpenOutput(title), Layout(), Resolution(), title);
+  if (!painter_.begin(&document->Writer()))
+    Fail(queue_ ? "Cannot start a print job on " + names_[selected_]
+                : "Cannot start the PDF file in " + PdfOutputFolder());  // the document removes its output
+  document_ = std::move(document);
   BeginPainting();
+}
+
+std::unique_ptr<DocumentOutput> QtPrintDevice::OpenOutput(const std::string& title) {
+  if (!queue_) return std::make_unique<FileOutput>(title, last_pdf_path_);
+  const QPageLayout layout = queue_->pageLayout();
+  CupsJobOptions options;
+  options.copies = copies_;
+  options.landscape = layout.orientation() == QPageLayout::Landscape;
+  options.media = layout.pageSize().key().toStdString();
+  return std::make_unique<QueueOutput>(names_[selected_], title, options, last_job_id_);
 }
 
 void QtPrintDevice::BeginPainting() {
@@ -225,27 +276,17 @@ void QtPrintDevice::BeginPainting() {
 
 void QtPrintDevice::NewPage() {
   QPainter& painter = Painter();
-  if (pdf_) {
-    pdf_->File().CheckWritten();
-    if (!pdf_->Writer().newPage()) Fail("Cannot start a new page in the PDF file");
-  } else if (!queue_->newPage()) {
-    Fail("Cannot start a new page on " + names_[selected_]);
-  }
+  document_->Output().CheckWritten();
+  if (!document_->Writer().newPage())
+    Fail(queue_ ? "Cannot start a new page on " + names_[selected_] : "Cannot start a new page in the PDF file");
   painter.setFont(font_);
 }
 
 void QtPrintDevice::EndDoc() {
   Painter();
-  if (!pdf_) return EndQueueDocument();
-  const std::unique_ptr<PdfDocument> document = std::move(pdf_);
+  const std::unique_ptr<PdfDocument> document = std::move(document_);
   painter_.end();
-  last_pdf_path_ = document->File().Commit();
-}
-
-void QtPrintDevice::EndQueueDocument() {
-  const bool ended = painter_.end();
-  if (!ended || queue_->printerState() == QPrinter::Error)
-    Fail("Cannot finish the print job on " + names_[selected_]);
+  document->Output().Complete();
 }
 
 QPainter& QtPrintDevice::Painter() {
@@ -273,6 +314,7 @@ void QtPrintDevice::SelectFont(const DeviceFont& font) {
   qfont.setPixelSize(std::max(1, -pixels));
   font_ = qfont;
   metrics_ = std::make_unique<QFontMetrics>(font_, &measure_surface_);
+  advances_ = std::make_unique<AdvanceTable>(font_, *metrics_);
   if (painter_.isActive()) painter_.setFont(font_);
 }
 
@@ -291,7 +333,11 @@ TTextMetric QtPrintDevice::TextMetrics() {
   return result;
 }
 
-int QtPrintDevice::TextWidth(const std::string& text) { return Metrics().horizontalAdvance(AnsiToQString(text)); }
+int QtPrintDevice::TextWidth(const std::string& text) {
+  const QFontMetrics& metrics = Metrics();
+  if (const std::optional<int> width = advances_->Width(text)) return *width;
+  return metrics.horizontalAdvance(AnsiToQString(text));
+}
 
 void QtPrintDevice::TextOut(int x, int y, const std::string& text) {
   QPainter& painter = Painter();

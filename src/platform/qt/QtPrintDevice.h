@@ -2,6 +2,11 @@
 // built-in "Print to PDF", which writes each document as one PDF file into $HOME/PDF
 // (see PdfOutputFile.h).
 //
+// A document for a CUPS queue is one CUPS job (see CupsJob in CupsQueues.h): created at
+// BeginDoc, so that a queue that is gone or refuses jobs fails there, and fed as the
+// pages are drawn. It carries the document title as its name, the copy count, the
+// orientation and the paper.
+//
 // A CUPS queue prints at the resolution CUPS reports as its default (600 dpi when it
 // reports none) on its default paper with the smallest margins it allows. "Print to
 // PDF" prints at 600 dpi on the locale's paper (LC_PAPER) with a 1/4 inch unprintable
@@ -24,7 +29,9 @@
 
 class QPrinter;
 class QFontMetrics;
+class AdvanceTable;
 class PdfDocument;
+class DocumentOutput;
 
 class QtPrintDevice final : public PrintDevice {
  public:
@@ -55,6 +62,8 @@ class QtPrintDevice final : public PrintDevice {
 
   // Full path of the last PDF file that "Print to PDF" completed; empty before.
   const std::string& LastPdfPath() const { return last_pdf_path_; }
+  // CUPS's id of the last job that a queue took complete; 0 before.
+  int LastJobId() const { return last_job_id_; }
 
  private:
   void LoadPrinters();
@@ -64,26 +73,28 @@ class QtPrintDevice final : public PrintDevice {
   int Resolution() const;
   QPainter& Painter();
   const QFontMetrics& Metrics();
+  std::unique_ptr<DocumentOutput> OpenOutput(const std::string& title);
   void BeginPainting();
-  void EndQueueDocument();
 
   bool loaded_ = false;
   std::vector<std::string> names_;  // CUPS queues, then "Print to PDF"
   int default_ = -1;
   int selected_ = -1;
 
-  std::unique_ptr<QPrinter> queue_;  // the selected CUPS queue
+  std::unique_ptr<QPrinter> queue_;  // the selected CUPS queue's paper, margins and resolution
   QPageLayout pdf_layout_;
   short copies_ = 1;  // the device settings keep a 16-bit count
 
-  std::unique_ptr<PdfDocument> pdf_;  // the open "Print to PDF" document
+  std::unique_ptr<PdfDocument> document_;  // the open document
   QPainter painter_;
   std::string last_pdf_path_;
+  int last_job_id_ = 0;
 
   DeviceFont device_font_;
   QFont font_;
   QImage measure_surface_;  // gives metrics the printer's resolution between documents
   std::unique_ptr<QFontMetrics> metrics_;
+  std::unique_ptr<AdvanceTable> advances_;  // fast widths for the font of metrics_
   int bk_mode_ = OPAQUE;
   int pen_width_ = 1;
   QPoint pen_position_;
