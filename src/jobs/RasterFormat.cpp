@@ -43,10 +43,14 @@ std::uint64_t LoadBigEndian64(const std::uint8_t* p) {
   return ByteSwap64(value);
 }
 
-// Stores the top `bytes` bytes of value, most significant first.
+// Stores the top `bytes` (8 or 4) bytes of value, most significant first.
 void StoreBigEndian(std::uint8_t* out, std::uint64_t value, std::size_t bytes) {
   const std::uint64_t swapped = ByteSwap64(value);
-  std::memcpy(out, &swapped, bytes == 8 ? 8 : bytes);
+  // A row's last word may be only half inside the row (rows are padded to 32 bits).
+  if (bytes == 8)
+    std::memcpy(out, &swapped, 8);
+  else
+    std::memcpy(out, &swapped, 4);
 }
 
 // Decodes one page's pixel bits into the bitmap's packed rows. The stored bit sequence
@@ -116,6 +120,8 @@ class PageDecoder {
     const std::uint64_t relative = bit - 8 * base_;
     const std::uint8_t* p = chunk_.data() + relative / 8;
     const unsigned shift = relative % 8;
+    // The block below this one reads the next bytes of the same stored column.
+    __builtin_prefetch(p + 64);
     const std::uint64_t value = LoadBigEndian64(p);
     return shift == 0 ? value : (value << shift) | (p[8] >> (8 - shift));
   }
