@@ -1,8 +1,8 @@
-# kestrin_add_tests(<prefix> LIBS <libs...>)
+# kestrin_add_tests(<prefix> LIBS <libs...> [PROPERTIES <ctest properties...>])
 # Every *_test.cpp in the calling folder becomes its own test executable, so a new
 # test file needs no edit here and one broken file does not stop the others building.
 function(kestrin_add_tests prefix)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;PROPERTIES" ${ARGN})
   file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   foreach(source ${test_sources})
     get_filename_component(name ${source} NAME_WE)
@@ -13,6 +13,6 @@ function(kestrin_add_tests prefix)
       KESTRIN_BINARY="$<TARGET_FILE:kestrin>"
       KESTRIN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     add_dependencies(${target} kestrin)
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ${ARG_PROPERTIES})
   endforeach()
 endfunction()

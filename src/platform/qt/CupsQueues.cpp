@@ -4,18 +4,26 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <cstring>
+
+#include "platform/Exceptions.h"
+
 namespace {
 
 constexpr int kConnectTimeoutMs = 1000;
 constexpr double kAnswerTimeoutSeconds = 2.0;
+// A job's requests carry a whole document and wait while the scheduler takes it.
+constexpr double kJobTimeoutSeconds = 30.0;
+constexpr std::size_t kSendChunk = 1 << 16;
 
-// A connection to the scheduler whose requests give up after kAnswerTimeoutSeconds.
+// A connection to the scheduler whose requests give up after `timeout_seconds`.
 class CupsConnection {
  public:
-  CupsConnection()
+  explicit CupsConnection(double timeout_seconds = kAnswerTimeoutSeconds)
       : http_(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
                            kConnectTimeoutMs, nullptr)) {
-    if (http_) httpSetTimeout(http_, kAnswerTimeoutSeconds, GiveUp, nullptr);
+    if (http_) httpSetTimeout(http_, timeout_seconds, GiveUp, nullptr);
   }
   ~CupsConnection() {
     if (http_) httpClose(http_);
@@ -26,7 +34,7 @@ class CupsConnection {
   http_t* get() const { return http_; }
 
  private:
-  // Called when a request has waited kAnswerTimeoutSeconds: 0 abandons it.
+  // Called when a request has waited its timeout: 0 abandons it.
   static int GiveUp(http_t*, void*) { return 0; }
 
   http_t* http_;
@@ -34,6 +42,24 @@ class CupsConnection {
 
 int DotsPerInch(int value, ipp_res_t units) {
   return units == IPP_RES_PER_CM ? (value * 254 + 50) / 100 : value;
+}
+
+// Qt names a queue's saved instance "queue/instance".
+struct QueueName {
+  std::string name;
+  std::string instance;
+};
+
+QueueName SplitQueueName(const std::string& queue) {
+  const std::size_t slash = queue.find('/');
+  if (slash == std::string::npos) return {queue, {}};
+  return {queue.substr(0, slash), queue.substr(slash + 1)};
+}
+
+// Why the last request on this thread failed, in the scheduler's words.
+std::string CupsReason() {
+  const char* text = cupsLastErrorString();
+  return text && *text ? text : ippErrorString(cupsLastError());
 }
 
 }  // namespace
@@ -51,12 +77,9 @@ bool CupsAnswers() {
 int CupsDefaultResolution(const std::string& queue) {
   CupsConnection connection;
   if (!connection.get()) return 0;
-  // Qt names a queue's saved instance "queue/instance".
-  const std::size_t slash = queue.find('/');
-  const std::string name = queue.substr(0, slash);
-  const std::string instance = slash == std::string::npos ? std::string() : queue.substr(slash + 1);
-  cups_dest_t* dest =
-      cupsGetNamedDest(connection.get(), name.c_str(), instance.empty() ? nullptr : instance.c_str());
+  const QueueName name = SplitQueueName(queue);
+  cups_dest_t* dest = cupsGetNamedDest(connection.get(), name.name.c_str(),
+                                       name.instance.empty() ? nullptr : name.instance.c_str());
   if (!dest) return 0;
   int dpi = 0;
   if (cups_dinfo_t* info = cupsCopyDestInfo(connection.get(), dest)) {
@@ -69,4 +92,100 @@ int CupsDefaultResolution(const std::string& queue) {
   }
   cupsFreeDests(1, dest);
   return dpi > 0 ? dpi : 0;
+}
+
+// ---- jobs ----
+
+class CupsJob::Connection final : public CupsConnection {
+ public:
+  Connection() : CupsConnection(kJobTimeoutSeconds) {}
+};
+
+// The document's bytes, sent on to the scheduler in chunks as they are written. The
+// first failure is kept for good, as the PDF writer never asks.
+class CupsJob::Stream final : public QIODevice {
+ public:
+  explicit Stream(http_t* http) : http_(http) {
+    buffer_.reserve(kSendChunk);
+    open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+  }
+
+  // Sends what is buffered; false when any send so far has failed.
+  bool SendAll() {
+    Send();
+    return sent_;
+  }
+  bool Sent() const { return sent_; }
+  bool isSequential() const override { return true; }
+
+ protected:
+  qint64 readData(char*, qint64) override { return -1; }
+  qint64 writeData(const char* data, qint64 size) override {
+    if (!sent_) return -1;
+    buffer_.append(data, static_cast<std::size_t>(size));
+    if (buffer_.size() >= kSendChunk) Send();
+    return sent_ ? size : -1;
+  }
+
+ private:
+  void Send() {
+    if (sent_ && !buffer_.empty())
+      sent_ = cupsWriteRequestData(http_, buffer_.data(), buffer_.size()) == HTTP_STATUS_CONTINUE;
+    buffer_.clear();
+  }
+
+  http_t* http_;
+  std::string buffer_;
+  bool sent_ = true;
+};
+
+CupsJob::CupsJob(const std::string& queue, const std::string& title, const CupsJobOptions& options)
+    : queue_(queue), name_(SplitQueueName(queue).name), connection_(std::make_unique<Connection>()) {
+  http_t* http = connection_->get();
+  if (!http) Fail("Cannot start a print job on " + queue_, "the print server does not answer");
+  cups_option_t* list = nullptr;
+  const int copies = std::max(1, options.copies);
+  int count = cupsAddIntegerOption("copies", copies, 0, &list);
+  // Copies come out as whole sets, as the Qt print path has always asked for them.
+  if (copies > 1) count = cupsAddOption("Collate", "true", count, &list);
+  count = cupsAddOption("orientation-requested", options.landscape ? "4" : "3", count, &list);
+  if (!options.media.empty()) count = cupsAddOption("media", options.media.c_str(), count, &list);
+  id_ = cupsCreateJob(http, name_.c_str(), title.c_str(), count, list);
+  cupsFreeOptions(count, list);
+  if (id_ == 0) Fail("Cannot start a print job on " + queue_, CupsReason());
+  if (cupsStartDocument(http, name_.c_str(), id_, title.c_str(), CUPS_FORMAT_PDF, 1) != HTTP_STATUS_CONTINUE)
+    Fail("Cannot send the document to " + queue_, CupsReason());
+  stream_ = std::make_unique<Stream>(http);
+}
+
+CupsJob::~CupsJob() { Cancel(); }
+
+QIODevice& CupsJob::Document() { return *stream_; }
+
+void CupsJob::CheckSent() {
+  if (!stream_->Sent()) Fail("Cannot send the document to " + queue_, CupsReason());
+}
+
+void CupsJob::Finish() {
+  if (!stream_->SendAll()) Fail("Cannot send the document to " + queue_, CupsReason());
+  const ipp_status_t status = cupsFinishDocument(connection_->get(), name_.c_str());
+  if (status > IPP_STATUS_OK_EVENTS_COMPLETE) Fail("Cannot finish the print job on " + queue_, CupsReason());
+  done_ = true;
+}
+
+void CupsJob::Fail(const std::string& what, const std::string& reason) {
+  Cancel();
+  throw EPrinter(what + ": " + reason);
+}
+
+void CupsJob::Cancel() {
+  if (done_) return;
+  done_ = true;
+  // Dropping the connection in the middle of the document abandons it; cancelling
+  // makes sure the scheduler never prints the part it has.
+  stream_.reset();
+  connection_.reset();
+  if (id_ == 0) return;
+  CupsConnection fresh;
+  if (fresh.get()) cupsCancelJob2(fresh.get(), name_.c_str(), id_, 0);
 }
