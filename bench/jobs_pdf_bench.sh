@@ -8,6 +8,7 @@
 #    PostScript, then ps2pdf to PDF.
 #  - a 50-page raster job of the A4 600 dpi pages (the pages in turn): time per
 #    page, PDF bytes per page, peak memory; the same for 10 pages to show how memory grows.
+# SKIP_TEXT=1 measures the raster job only.
 set -euo pipefail
 build=$(cd "${1:?usage: jobs_pdf_bench.sh BUILD_DIR [INPUTS_DIR]}" && pwd)
 inputs=${2:-/tmp/bench-inputs}
@@ -33,6 +34,7 @@ run_kestrin() {
 
 pages_of() { pdfinfo "$1" | awk '/^Pages:/ {print $2}'; }
 
+if [ "${SKIP_TEXT:-0}" = 0 ]; then
 report=$inputs/text/large.txt
 read -r secs kib < <(run_kestrin "$report" report.txt)
 pdf=$(ls "$work"/home/PDF/*.pdf)
@@ -43,8 +45,13 @@ read -r ps pkib < <(measure ps2pdf "$work/report.ps" "$work/report.pdf")
 echo "text, enscript to PS:      ${es} s, peak ${ekib} KiB"
 echo "text, then ps2pdf to PDF:  ${ps} s ($(awk "BEGIN {print $es + $ps}") s together), $(pages_of "$work/report.pdf") pages, peak ${pkib} KiB"
 
+fi
+
 shopt -s nullglob
-sources=("$inputs"/pages/a4-600/p*.pbm)
+sources=()
+for f in "$inputs"/pages/a4-600/p*.pbm; do
+  [ -e "${f%.pbm}.mvg" ] || sources+=("$f")  # a page still being drawn is left out
+done
 for count in 10 50; do
   list=()
   for i in $(seq 0 $((count - 1))); do list+=("${sources[$((i % ${#sources[@]}))]}"); done
