@@ -144,6 +144,48 @@ TEST_P(PrinterFaults, EndAsTheirOperationDemands) {
   EXPECT_EQ(entry[3], c.message);
 }
 
+// Another process removes the job file between the pick and the print. The queue's
+// print step stands in for that process: it removes the file, then prints as usual.
+TEST_F(PrinterFaults, AJobFileRemovedBetweenPickAndPrintFailsWithAFileOpenError) {
+  for (const Kind kind : {Kind::Text, Kind::Raster}) {
+    const bool text = kind == Kind::Text;
+    SCOPED_TRACE(text ? "text" : "raster");
+    std::filesystem::remove(LogFilePath());
+    const std::string extension = text ? ".txt" : ".job";
+    scratch_.Folder("PRINT");
+    const std::string job = scratch_.Write("PRINT/job" + extension, text ? kTextJob : kRasterJob);
+    ScratchFolder::SetLastWriteTime(job, kJobTime);
+    const std::string waiting = scratch_.Write("PRINT/waiting" + extension, "waits");
+    ScratchFolder::SetLastWriteTime(waiting, kWaitingTime);
+    const SpoolActions real = DefaultSpoolActions();
+    const auto removeFirst = [](const std::function<void(const std::string&)>& print) {
+      return [print](const std::string& path) {
+        std::filesystem::remove(path);
+        print(path);
+      };
+    };
+    SpoolQueueActions().printTextJob = removeFirst(real.printTextJob);
+    SpoolQueueActions().printRasterJob = removeFirst(real.printRasterJob);
+    RecordingDevice& device = InstallRecordingDevice();
+
+    EXPECT_EQ(RunProgramBlock(ProcessSpool), 1);
+    EXPECT_TRUE(std::filesystem::exists(waiting));
+    // A raster job has begun its document before it opens the file, and ends it with
+    // its one empty page; a text job opens the file before it begins one.
+    ASSERT_EQ(device.Documents().size(), text ? 0u : 1u);
+    if (!text) {
+      EXPECT_TRUE(device.Documents().front().ended);
+      EXPECT_EQ(device.Documents().front().pages.size(), 1u);
+    }
+    std::smatch entry;
+    const std::string log = ReadAll(LogFilePath());
+    ASSERT_TRUE(std::regex_match(log, entry, std::regex("Exception EFOpenError in module \\S+ at [0-9A-F]{8,}\\.\r\n(.*)\r\n\r\n\r\n")))
+        << log;
+    EXPECT_EQ(entry[1], "Cannot open file \"" + job + "\". No such file or directory.");
+    std::filesystem::remove(waiting);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(EachOperation, PrinterFaults, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
