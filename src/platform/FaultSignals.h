@@ -28,7 +28,7 @@ struct ProcessorFault {
 using FaultReporter = void (*)(const ProcessorFault& fault);
 
 // Installs the handlers for all five signals (once; later calls only replace the
-// reporter).
+// reporter), and ignores the file-size-limit signal so that such writes fail instead.
 void InstallFaultHandlers(FaultReporter reporter);
 
 // The file that the fault handler deletes before it reports. The path is copied into

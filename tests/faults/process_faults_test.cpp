@@ -83,17 +83,25 @@ class ProcessFaults : public ::testing::Test {
 
   // Starts a queue run with the address space limited, so that no fault of the program
   // can take more than kAddressSpace of the machine's memory.
-  pid_t Start() {
-    rlimit saved{};
-    getrlimit(RLIMIT_AS, &saved);
-    rlimit limited = saved;
-    limited.rlim_cur = std::min(saved.rlim_max, kAddressSpace);
-    setrlimit(RLIMIT_AS, &limited);
+  // A file-size limit, when given, applies to the run as well.
+  pid_t Start(rlim_t fileSize = RLIM_INFINITY) {
+    rlimit savedSpace{}, savedSize{};
+    getrlimit(RLIMIT_AS, &savedSpace);
+    getrlimit(RLIMIT_FSIZE, &savedSize);
+    Lower(RLIMIT_AS, savedSpace, kAddressSpace);
+    Lower(RLIMIT_FSIZE, savedSize, fileSize);
     const pid_t child = app_.Start({"print"}, Environment());
-    setrlimit(RLIMIT_AS, &saved);
+    setrlimit(RLIMIT_AS, &savedSpace);
+    setrlimit(RLIMIT_FSIZE, &savedSize);
     return child;
   }
-  int Run() { return Installation::Wait(Start()); }
+  int Run(rlim_t fileSize = RLIM_INFINITY) { return Installation::Wait(Start(fileSize)); }
+
+  static void Lower(int resource, const rlimit& saved, rlim_t limit) {
+    rlimit lowered = saved;
+    lowered.rlim_cur = std::min(saved.rlim_max, limit);
+    setrlimit(resource, &lowered);
+  }
 
   std::set<std::string> Pdfs() const {
     std::set<std::string> names;
@@ -188,6 +196,16 @@ TEST_F(ProcessFaults, AFullDiskFailsTheDocumentAndLeavesNoHalfPdf) {
   WriteWaitingJob();
   EXPECT_EQ(Run(), 1);
   ExpectOneEntry("EPrinter", "Cannot write the PDF file in .*/home/PDF: No space left on device\\.");
+  ExpectWaitingJobUntouched();
+  EXPECT_TRUE(Pdfs().empty()) << "neither a finished nor a temporary file is left";
+}
+
+// A file-size limit (ulimit -f) is a full disk for the one file that reaches it.
+TEST_F(ProcessFaults, AFileSizeLimitFailsTheDocumentLikeAFullDisk) {
+  app_.WriteJob("big.ras", kFirst, RandomPage(1200, 1200));
+  WriteWaitingJob();
+  EXPECT_EQ(Run(64 * 1024), 1);
+  ExpectOneEntry("EPrinter", "Cannot write the PDF file in .*/home/PDF: File too large\\.");
   ExpectWaitingJobUntouched();
   EXPECT_TRUE(Pdfs().empty()) << "neither a finished nor a temporary file is left";
 }

@@ -93,6 +93,10 @@ void InstallFaultHandlers(FaultReporter reporter) {
   action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
   sigfillset(&action.sa_mask);
   for (int signal : kFaultSignals) sigaction(signal, &action, nullptr);
+  // A write beyond the file-size limit then fails (EFBIG) like a full disk and is
+  // reported by its writer, instead of ending the process with the job file still
+  // first in the queue for every following run.
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 void SetFaultCleanupPath(const char* path) {
