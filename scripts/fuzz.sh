@@ -26,9 +26,13 @@ else
   done
 fi
 
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DKESTRIN_FUZZ=ON -DKESTRIN_BUILD_TESTS=OFF \
-  -DKESTRIN_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j2 --target "${targets[@]/#/fuzz_}" >/dev/null
+mkdir -p "$build"
+if ! { CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DKESTRIN_FUZZ=ON -DKESTRIN_BUILD_TESTS=OFF \
+         -DKESTRIN_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
+       cmake --build "$build" -j2 --target "${targets[@]/#/fuzz_}"; } >"$build/fuzz-build.log" 2>&1; then
+  echo "building the fuzz targets failed, see $build/fuzz-build.log" >&2
+  exit 2
+fi
 
 failed=0
 printf '%-10s %12s %8s %s\n' target executions corpus outcome
