@@ -5,11 +5,12 @@
 # Without CUPS those tests skip and say so.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$(pwd)
 scripts/install-deps.sh
 scripts/build.sh
 
 cups_started=
-stop_cups() { if [ -n "$cups_started" ]; then scripts/cups.sh stop || true; fi; }
+stop_cups() { if [ -n "$cups_started" ]; then "$root/scripts/cups.sh" stop || true; fi; }
 trap stop_cups EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
