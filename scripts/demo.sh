@@ -28,11 +28,13 @@ for f in samples/*; do
   touch "$demo/PRINT/$(basename "$f")"
   sleep 2.1
 done
-before=$(ls "$HOME/PDF" 2>/dev/null | wc -l)
+mkdir -p "$HOME/PDF"
+marker=$(mktemp)
 status=0
 XDG_CONFIG_HOME="$demo/config" "$demo/kestrin" print || status=$?
 echo "kestrin exited with code $status"
 [ -f "$demo/kestrin.log" ] && { echo "exception log:"; cat "$demo/kestrin.log"; }
 echo "PDFs written into $HOME/PDF/:"
-ls -t "$HOME/PDF" | head -n $(( $(ls "$HOME/PDF" | wc -l) - before ))
+find "$HOME/PDF" -maxdepth 1 -name '*.pdf' -newer "$marker" -printf '  %f\n'
+rm -f "$marker"
 exit $status
