@@ -83,6 +83,13 @@ class SingleByteEncoder {
       if (static_cast<std::size_t>(b) < decoded.size() && decoded[static_cast<std::size_t>(b)] != kUndefined)
         bytes_[decoded[static_cast<std::size_t>(b)]] = static_cast<char>(b);
     }
+    // A byte the page leaves undefined decodes to the code point of its own number
+    // (AnsiToUnicode); encoding takes it back, so such bytes survive a round trip.
+    for (int b = 0; b < 256; ++b) {
+      const bool undefined =
+          static_cast<std::size_t>(b) >= decoded.size() || decoded[static_cast<std::size_t>(b)] == kUndefined;
+      if (undefined && !bytes_.count(static_cast<char32_t>(b))) bytes_[static_cast<char32_t>(b)] = static_cast<char>(b);
+    }
   }
 
   char Encode(char32_t ch) {

@@ -119,6 +119,17 @@ TEST_F(CodePagesTest, UnicodeTextEncodesIntoTheAnsiPage) {
   EXPECT_EQ(UnicodeToAnsi(u"Grüße \U0001F600"), "Gr\xFC\xDF" "e ?");
 }
 
+// Text read from Unicode sources (the registry files) must come back as the very bytes
+// it was written from, undefined bytes of the page included.
+TEST_F(CodePagesTest, EveryAnsiByteSurvivesATripThroughUnicode) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+  for (int ansi : {1250, 1251, 1252}) {
+    SetCodePages({437, ansi});
+    EXPECT_EQ(UnicodeToAnsi(AnsiToUnicode(all)), all) << "ANSI page " << ansi;
+  }
+}
+
 TEST_F(CodePagesTest, SetCodePagesChangesWhatTheProcessReports) {
   SetCodePages({866, 1251});
   EXPECT_EQ(OemCodePage(), 866);

@@ -1,15 +1,8 @@
 #include "platform/posix/RegParserText.h"
 
-namespace {
+#include "platform/CodePages.h"
 
-// Code points of the bytes 0x80..0x9F in Windows-1252. The five bytes the page leaves
-// undefined keep the C1 control of the same number, as Windows converts them.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
+namespace {
 
 bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 
@@ -135,15 +128,13 @@ std::optional<std::string> Utf16leToUtf8(const unsigned char* data, std::size_t 
 }
 
 char32_t AnsiToCodePoint(unsigned char byte) {
-  if (byte >= 0x80 && byte <= 0x9F) return kCp1252High[byte - 0x80];
-  return byte;
+  return AnsiToUnicode(std::string(1, static_cast<char>(byte)))[0];
 }
 
 unsigned char CodePointToAnsi(char32_t c) {
-  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<unsigned char>(c);
-  for (int i = 0; i < 32; ++i)
-    if (kCp1252High[i] == c) return static_cast<unsigned char>(0x80 + i);
-  return '?';
+  if (c > 0xFFFF) return '?';
+  const std::string ansi = UnicodeToAnsi(std::u16string(1, static_cast<char16_t>(c)));
+  return ansi.size() == 1 ? static_cast<unsigned char>(ansi[0]) : '?';
 }
 
 std::string AnsiToUtf8(std::string_view ansi) {

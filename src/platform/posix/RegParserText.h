@@ -23,8 +23,9 @@ Bytes EncodeUtf16le(std::u32string_view text);
 // UTF-8 text of UTF-16LE bytes; nullopt for an odd length or an unpaired surrogate.
 std::optional<std::string> Utf16leToUtf8(const unsigned char* data, std::size_t size);
 
-// The ANSI code page (Windows-1252): every byte has a code point, so bytes survive a
-// trip through Unicode unchanged. Code points the page lacks become '?'.
+// The process's ANSI code page (platform/CodePages.h): every byte has a code point (an
+// undefined byte keeps its own number), so bytes survive a trip through Unicode
+// unchanged. Code points the page lacks become their closest look-alike, else '?'.
 char32_t AnsiToCodePoint(unsigned char byte);
 unsigned char CodePointToAnsi(char32_t code_point);
 std::string AnsiToUtf8(std::string_view ansi);
