@@ -1,9 +1,11 @@
-// A file in memory per fuzzing process, rewritten with each input, for code that reads
-// from a path rather than from memory. It lives on no disk, so rewriting it thousands
-// of times a second costs no I/O; its path is the /proc name of the descriptor.
+// A scratch file per fuzzing process, rewritten with each input, for code that reads
+// from a path rather than from memory. It lies in /dev/shm when the system has it
+// (TMPDIR, else /tmp, otherwise): rewriting a file on a disk thousands of times a
+// second would make the run wait for the disk rather than test anything.
 #pragma once
 
-#include <sys/mman.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -13,27 +15,33 @@
 
 class FuzzFile {
  public:
-  explicit FuzzFile(const char* name) : fd_(memfd_create(name, MFD_CLOEXEC)) {
-    if (fd_ < 0) std::abort();
-    path_ = "/proc/self/fd/" + std::to_string(fd_);
+  explicit FuzzFile(const char* name) {
+    struct stat info {};
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string dir = stat("/dev/shm", &info) == 0 && S_ISDIR(info.st_mode) ? "/dev/shm"
+                            : tmp && *tmp                                          ? tmp
+                                                                                   : "/tmp";
+    path_ = dir + "/kestrin-fuzz-" + name + "-" + std::to_string(getpid());
   }
-  ~FuzzFile() { close(fd_); }
+  ~FuzzFile() { unlink(path_.c_str()); }
   FuzzFile(const FuzzFile&) = delete;
   FuzzFile& operator=(const FuzzFile&) = delete;
 
-  // Replaces the file's content with the input; aborts when the system refuses, since
-  // a run that silently tested nothing would be worse than none.
+  // Replaces the file's content with the input and closes it, so that readers see a
+  // file nobody holds open. Aborts when the system refuses: a run that silently tested
+  // nothing would be worse than none.
   const std::string& Write(const std::uint8_t* data, std::size_t size) const {
-    if (ftruncate(fd_, 0) != 0) std::abort();
+    const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) std::abort();
     for (std::size_t done = 0; done < size;) {
-      const ssize_t n = pwrite(fd_, data + done, size - done, static_cast<off_t>(done));
+      const ssize_t n = write(fd, data + done, size - done);
       if (n <= 0) std::abort();
       done += static_cast<std::size_t>(n);
     }
+    close(fd);
     return path_;
   }
 
  private:
-  int fd_;
   std::string path_;
 };
