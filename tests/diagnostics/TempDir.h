@@ -1,43 +1,12 @@
-// A folder of its own per test, removed afterwards, and small file helpers.
+// The registry hives of the diagnostics tests, in a test's own temporary folder.
 #pragma once
-
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
 
 #include <stdlib.h>
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "kestrin-diagnostics-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
+#include <filesystem>
+#include <string>
 
-  const std::filesystem::path& Path() const { return path_; }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
-
-inline void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-inline std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+#include "../support/TempDir.h"
 
 // The hives of the registry, in temporary XDG folders: the user's and the machine's
 // .reg files with the given lines under their Debug keys (null: no file at all).

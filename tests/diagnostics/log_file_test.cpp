@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TempDir.h"
+#include "../support/TempDir.h"
 #include "platform/LogFile.h"
 
 namespace {

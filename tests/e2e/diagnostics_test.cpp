@@ -7,8 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "../diagnostics/ChildProcess.h"
-#include "../diagnostics/TempDir.h"
+#include "../support/KestrinSandbox.h"
 
 namespace {
 
@@ -26,22 +25,8 @@ const char* const kMissingCopiesEntry =
 
 class DiagnosticsEndToEnd : public testing::Test {
  protected:
-  DiagnosticsEndToEnd() {
-    fs::create_directories(root_ / "bin" / "PRINT");
-    fs::create_directories(root_ / "runtime");
-    fs::permissions(root_ / "runtime", fs::perms::owner_all);
-    InstallBinaryAs("kestrin");
-  }
-
-  void InstallBinaryAs(const std::string& name) {
-    binary_ = root_ / "bin" / name;
-    fs::copy_file(KESTRIN_BINARY, binary_, fs::copy_options::overwrite_existing);
-  }
-
   void SetUserHive(const std::string& debugValues, const std::string& otherKeys) {
-    WriteFile(root_ / "config" / "quillon" / "user.reg",
-              "Windows Registry Editor Version 5.00\r\n\r\n" + otherKeys +
-                  "[HKEY_CURRENT_USER\\Software\\Quillon\\Debug]\r\n" + debugValues);
+    sandbox_.WriteUserHive(otherKeys + "[HKEY_CURRENT_USER\\Software\\Quillon\\Debug]\r\n" + debugValues);
   }
   void SetMachineHive(const std::string& debugValues) {
     WriteFile(root_ / "xdg" / "quillon" / "system.reg",
@@ -49,22 +34,16 @@ class DiagnosticsEndToEnd : public testing::Test {
               "[HKEY_LOCAL_MACHINE\\Software\\Quillon\\Debug]\r\n" + debugValues);
   }
 
-  // Runs the binary with its hives, home, lock folder and an offscreen display here.
+  // Runs the binary with its hives, home, lock folder and an offscreen display here;
+  // the machine's hive is the one in xdg/.
   int Run(const std::vector<std::string>& arguments) {
-    const std::string config = (root_ / "config").string(), xdg = (root_ / "xdg").string(),
-                      runtime = (root_ / "runtime").string();
-    return RunProgram(binary_.string(), arguments,
-                      {{"HOME", root_.c_str()}, {"XDG_CONFIG_HOME", config.c_str()},
-                       {"XDG_CONFIG_DIRS", xdg.c_str()}, {"XDG_RUNTIME_DIR", runtime.c_str()},
-                       {"QT_QPA_PLATFORM", "offscreen"}, {"DISPLAY", nullptr},
-                       {"WAYLAND_DISPLAY", nullptr}});
+    return sandbox_.Run({{"XDG_CONFIG_DIRS", (root_ / "xdg").string()}}, arguments);
   }
 
-  fs::path Log() const { return root_ / "bin" / "kestrin.log"; }
+  fs::path Log() const { return sandbox_.LogFile(); }
 
-  TempDir dir_;
-  const fs::path root_ = dir_.Path();
-  fs::path binary_;
+  KestrinSandbox sandbox_;
+  const fs::path root_ = sandbox_.Root();
 };
 
 TEST_F(DiagnosticsEndToEnd, MissingCopiesGivesTheTwoLineEntryAndExitCodeOne) {
@@ -97,8 +76,8 @@ TEST_F(DiagnosticsEndToEnd, MachineHiveDecidesWhenUserHasNoValue) {
 }
 
 TEST_F(DiagnosticsEndToEnd, LogTakesTheExecutablesNameWithItsExtensionReplaced) {
-  fs::remove(binary_);
-  InstallBinaryAs("spooler.bin");
+  fs::remove(root_ / "bin" / "kestrin");
+  sandbox_.InstallProgramAs("spooler.bin");
   SetUserHive(kLoggingOn, kSettingsWithoutCopies);
   EXPECT_EQ(Run({"spool"}), 1);
   EXPECT_THAT(ReadFile(root_ / "bin" / "spooler.log"),

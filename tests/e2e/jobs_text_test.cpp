@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "../diagnostics/ChildProcess.h"
-#include "../diagnostics/TempDir.h"
 #include "../platform/qt/PdfReadback.h"
+#include "../support/KestrinSandbox.h"
 
 namespace {
 
@@ -20,23 +19,10 @@ using qt_test::Shell;
 
 class TextJobEndToEnd : public testing::Test {
  protected:
-  TextJobEndToEnd() {
-    fs::create_directories(root_ / "bin" / "PRINT");
-    fs::create_directories(root_ / "runtime");
-    fs::permissions(root_ / "runtime", fs::perms::owner_all);
-    fs::copy_file(KESTRIN_BINARY, root_ / "bin" / "kestrin");
-  }
-
   // Runs a queue over one job file; LC_ALL picks the code pages (C: 437 and 1252).
   int PrintJob(const std::string& name, const std::string& bytes, const char* locale = "C") {
-    WriteFile(root_ / "bin" / "PRINT" / name, bytes);
-    const std::string config = (root_ / "config").string(), runtime = (root_ / "runtime").string(),
-                      no_cups = (root_ / "no-cups.sock").string();
-    return RunProgram((root_ / "bin" / "kestrin").string(), {"x"},
-                      {{"HOME", root_.c_str()}, {"XDG_CONFIG_HOME", config.c_str()},
-                       {"XDG_CONFIG_DIRS", config.c_str()}, {"XDG_RUNTIME_DIR", runtime.c_str()},
-                       {"CUPS_SERVER", no_cups.c_str()}, {"LC_ALL", locale}, {"DISPLAY", nullptr},
-                       {"WAYLAND_DISPLAY", nullptr}, {"QT_QPA_PLATFORM", "offscreen"}});
+    WriteFile(sandbox_.Spool() / name, bytes);
+    return sandbox_.Run({sandbox_.NoCupsServer(), {"LC_ALL", locale}});
   }
 
   std::string Pdf() const { return Quoted(root_ / "PDF" / "Varnholt.pdf"); }
@@ -46,8 +32,8 @@ class TextJobEndToEnd : public testing::Test {
     return Shell("pdftotext -layout -f " + n + " -l " + n + " " + Pdf() + " -");
   }
 
-  TempDir dir_;
-  const fs::path root_ = dir_.Path();
+  KestrinSandbox sandbox_;
+  const fs::path root_ = sandbox_.Root();
 };
 
 TEST_F(TextJobEndToEnd, PortraitVarnholtWithConvertedWrappedLinesAndFormFeedPages) {

@@ -2,14 +2,12 @@
 // printer (the default when no CUPS scheduler answers), read back with poppler-utils.
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "../diagnostics/ChildProcess.h"
-#include "../diagnostics/TempDir.h"
 #include "../platform/qt/PdfReadback.h"
+#include "../support/KestrinSandbox.h"
 #include "platform/MulDiv.h"
 
 namespace {
@@ -24,22 +22,6 @@ using qt_test::Shell;
 constexpr int kPageWidth = 6717, kPageHeight = 4658, kStrip = 150;
 
 using Picture = std::function<bool(int x, int y)>;  // true: black
-
-// One page in the job format: sizes, then the pixels column by column from the
-// rightmost, each column top to bottom, most significant bit first.
-std::string EncodePage(int width, int height, const Picture& black) {
-  std::string bytes{char((width - 1) & 0xFF), char((width - 1) >> 8), char((height - 1) & 0xFF),
-                    char((height - 1) >> 8)};
-  std::uint8_t byte = 0;
-  int bits = 0;
-  for (int x = width - 1; x >= 0; --x)
-    for (int y = 0; y < height; ++y) {
-      byte = static_cast<std::uint8_t>(byte << 1 | (black(x, y) ? 1 : 0));
-      if (++bits == 8) bytes += char(byte), byte = 0, bits = 0;
-    }
-  if (bits) bytes += char(byte << (8 - bits));
-  return bytes;
-}
 
 // Where a w x h page lands on the landscape page, in device pixels of the printable
 // area: fitted into the page less 40 pixels a side, proportions kept, centred.
@@ -56,29 +38,15 @@ Placement Fitted(int w, int h) {
 
 class PdfRasterEndToEnd : public testing::Test {
  protected:
-  PdfRasterEndToEnd() {
-    fs::create_directories(root_ / "bin" / "PRINT");
-    fs::create_directories(root_ / "runtime");
-    fs::permissions(root_ / "runtime", fs::perms::owner_all);
-    fs::copy_file(KESTRIN_BINARY, root_ / "bin" / "kestrin");
-  }
+  void AddJob(const std::string& name, const std::string& bytes) { WriteFile(sandbox_.Spool() / name, bytes); }
 
-  void AddJob(const std::string& name, const std::string& bytes) { WriteFile(root_ / "bin" / "PRINT" / name, bytes); }
-
-  int RunQueue() {
-    const std::string config = (root_ / "config").string(), runtime = (root_ / "runtime").string(),
-                      no_cups = (root_ / "no-cups.sock").string();
-    return RunProgram((root_ / "bin" / "kestrin").string(), {"x"},
-                      {{"HOME", root_.c_str()}, {"XDG_CONFIG_HOME", config.c_str()},
-                       {"XDG_CONFIG_DIRS", config.c_str()}, {"XDG_RUNTIME_DIR", runtime.c_str()},
-                       {"CUPS_SERVER", no_cups.c_str()}, {"LC_ALL", "C"}, {"DISPLAY", nullptr},
-                       {"WAYLAND_DISPLAY", nullptr}, {"QT_QPA_PLATFORM", nullptr}});
-  }
+  // Without QT_QPA_PLATFORM: with no display the program picks its platform itself.
+  int RunQueue() { return sandbox_.Run({sandbox_.NoCupsServer(), {"QT_QPA_PLATFORM", ""}}); }
 
   fs::path Pdf(const std::string& name) const { return root_ / "PDF" / name; }
 
-  TempDir dir_;
-  const fs::path root_ = dir_.Path();
+  KestrinSandbox sandbox_;
+  const fs::path root_ = sandbox_.Root();
 };
 
 // Device pixels of the printable area to pixels of a rendering at 60 dpi.
@@ -88,7 +56,7 @@ TEST_F(PdfRasterEndToEnd, EachJobIsOnePdfWithOneFittedOneBitImagePerPage) {
   // Page 1 wider than the area's proportion is tall; black top-left quadrant shows
   // that it is neither turned nor mirrored. Page 2 is narrow and all black.
   const Picture quadrant = [](int x, int y) { return x < 200 && y < 150; };
-  AddJob("job.ras", EncodePage(400, 300, quadrant) + EncodePage(100, 300, [](int, int) { return true; }));
+  AddJob("job.ras", RasterPage(400, 300, quadrant) + RasterPage(100, 300, [](int, int) { return true; }));
   ASSERT_EQ(RunQueue(), 0);
 
   ASSERT_EQ(FolderNames(root_ / "PDF"), std::vector<std::string>{"Varnholt.pdf"});

@@ -12,15 +12,13 @@
 #include <functional>
 #include <optional>
 #include <sstream>
-#include <stdexcept>
 #include <string>
+
+#include "../support/TempDir.h"
 
 class RegistryScratch {
  public:
   RegistryScratch() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kestrin-reg-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    root_ = pattern;
     Save("XDG_CONFIG_HOME", saved_home_);
     Save("XDG_CONFIG_DIRS", saved_dirs_);
     setenv("XDG_CONFIG_HOME", (root_ / "home").c_str(), 1);
@@ -29,8 +27,6 @@ class RegistryScratch {
   ~RegistryScratch() {
     Restore("XDG_CONFIG_HOME", saved_home_);
     Restore("XDG_CONFIG_DIRS", saved_dirs_);
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
   }
   RegistryScratch(const RegistryScratch&) = delete;
   RegistryScratch& operator=(const RegistryScratch&) = delete;
@@ -39,10 +35,7 @@ class RegistryScratch {
   std::string UserFile() const { return (root_ / "home/quillon/user.reg").string(); }
   std::string SystemFile() const { return (root_ / "etc/quillon/system.reg").string(); }
 
-  static void Write(const std::string& file, const std::string& text) {
-    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
-    std::ofstream(file, std::ios::binary) << text;
-  }
+  static void Write(const std::string& file, const std::string& text) { WriteFile(file, text); }
   static std::optional<std::string> Read(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;
@@ -79,6 +72,7 @@ class RegistryScratch {
     else unsetenv(name);
   }
 
-  std::filesystem::path root_;
+  TempDir dir_{"kestrin-reg"};
+  const std::filesystem::path& root_ = dir_.Path();
   std::optional<std::string> saved_home_, saved_dirs_;
 };

@@ -5,11 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "../support/TempDir.h"
 #include "OpenFileHolder.h"
 #include "platform/Exceptions.h"
 
@@ -19,13 +18,7 @@ namespace fs = std::filesystem;
 
 class FileStreamTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "kestrin-stream-XXXXXX").string();
-    folder_ = mkdtemp(pattern.data());
-    file_ = (folder_ / "job.bin").string();
-    std::ofstream(file_, std::ios::binary) << "0123456789";
-  }
-  void TearDown() override { fs::remove_all(folder_); }
+  void SetUp() override { WriteFile(file_, "0123456789"); }
 
   std::string OpenError(const std::string& path, unsigned mode) {
     try {
@@ -36,8 +29,9 @@ class FileStreamTest : public ::testing::Test {
     return "opened";
   }
 
-  fs::path folder_;
-  std::string file_;
+  TempDir dir_{"kestrin-stream"};
+  const fs::path& folder_ = dir_.Path();
+  const std::string file_ = dir_ / "job.bin";
 };
 
 TEST_F(FileStreamTest, ReadsSequentiallyAndReportsShortReadsAtTheEnd) {

@@ -1,13 +1,12 @@
-// A private temporary folder per test, removed with everything in it afterwards,
-// with the few ways of making entries that the queue and its platform pieces meet:
-// files with chosen last-write times, links, FIFOs, read-only files.
+// A test's own temporary folder (a TempDir) with the few ways of making entries that
+// the queue and its platform pieces meet: files with chosen last-write times, links,
+// FIFOs, read-only files.
 #pragma once
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -15,26 +14,15 @@
 #include <stdexcept>
 #include <string>
 
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kestrin-spool-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
+#include "../support/TempDir.h"
 
-  const std::filesystem::path& Path() const { return path_; }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+class ScratchFolder : public TempDir {
+ public:
+  ScratchFolder() : TempDir("kestrin-spool") {}
 
   std::string Folder(const std::string& name) const {
-    std::filesystem::create_directories(path_ / name);
-    return (path_ / name).string();
+    std::filesystem::create_directories(Path() / name);
+    return (Path() / name).string();
   }
 
   std::string Write(const std::string& name, const std::string& bytes = "job") const {
@@ -61,7 +49,7 @@ class ScratchFolder {
   }
 
   std::string Link(const std::string& name, const std::string& target) const {
-    std::filesystem::create_symlink(target, path_ / name);
+    std::filesystem::create_symlink(target, Path() / name);
     return *this / name;
   }
 
@@ -82,14 +70,11 @@ class ScratchFolder {
   std::set<std::string> Names(const std::string& folder = "") const {
     std::set<std::string> names;
     std::error_code missing;
-    for (const auto& entry : std::filesystem::directory_iterator(path_ / folder, missing)) {
+    for (const auto& entry : std::filesystem::directory_iterator(Path() / folder, missing)) {
       names.insert(entry.path().filename().string());
     }
     return names;
   }
-
- private:
-  std::filesystem::path path_;
 };
 
 // Seconds since 1970 of a UTC calendar time (for readable last-write times).

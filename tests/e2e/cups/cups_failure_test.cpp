@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "CupsScheduler.h"
-#include "KestrinSandbox.h"
+#include "../../support/KestrinSandbox.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ TEST_F(CupsFailureEndToEnd, AQueueThatRefusesJobsFailsTheJobAndTheRestWait) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.job);
-    std::filesystem::remove(sandbox_.Root() / "bin" / "kestrin.log");
+    std::filesystem::remove(sandbox_.LogFile());
     sandbox_.AddJob(row.job, row.bytes, 10);
     sandbox_.AddJob("later.txt", "waits\r\n");
     ExpectFailedJob(sandbox_.Run(), row.exception, row.message);
@@ -97,7 +97,7 @@ TEST_F(CupsFailureEndToEnd, AQueueDeletedDuringTheJobFailsTheJobAndTheRestWait) 
 // at once (a ctest timeout would catch a wait).
 TEST(CupsMissingEndToEnd, WithoutASchedulerEverythingPrintsToPdf) {
   KestrinSandbox sandbox;
-  const KestrinSandbox::Environment no_cups = {{"CUPS_SERVER", (sandbox.Root() / "no-cups.sock").string()}};
+  const KestrinSandbox::Environment no_cups = {sandbox.NoCupsServer()};
   sandbox.StoreSettings(kLetterQueue, 1);
   EXPECT_EQ(sandbox.Run(no_cups), 0) << sandbox.Log();
   sandbox.AddJob("note.txt", "Hello\r\n");

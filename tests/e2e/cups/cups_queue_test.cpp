@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "CupsScheduler.h"
-#include "KestrinSandbox.h"
+#include "../../support/KestrinSandbox.h"
 
 namespace {
 
