@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "../faults/PlainLineOutput.h"
 #include "LinePrinterFixture.h"
 
 namespace {
@@ -256,80 +257,6 @@ TEST_F(LineOutputTest, NoTextAreaAtAllStillEnds) {
 
 // ---- long lines: the same pieces as the rules give, at a cost that follows the pieces ----
 
-// The fitting rules written out with plain strings and exact measuring, for a font of
-// 25 units per character: the yardstick for the component's bounded measuring.
-class ReferenceWrapper {
- public:
-  ReferenceWrapper(int width, bool wrap) : width_(width), wrap_(wrap) {}
-
-  void WriteLine(const std::string& line) {
-    if (W(line) > width_ && line.size() > 1) {
-      if (!wrap_) {
-        std::string rest = line;
-        WriteLine(Fit(rest));
-        return;
-      }
-      std::string rest = line;
-      while (!rest.empty()) {
-        std::string copy = rest;
-        std::string chunk = Fit(copy);
-        std::size_t n = chunk.size();
-        if (n < rest.size()) {
-          if (static_cast<unsigned char>(rest[n]) <= 0x20)
-            ++n;
-          else {
-            chunk = CutAtLastSpace(chunk);
-            n = chunk.size();
-          }
-        }
-        WriteLine(chunk);
-        rest.erase(0, n);
-      }
-      return;
-    }
-    pieces.push_back(line);
-  }
-
-  Strings pieces;
-
- private:
-  static int W(const std::string& s) { return static_cast<int>(s.size()) * 25; }
-
-  std::string Fit(std::string& text) {
-    std::string fit;
-    if (W(text) <= width_) {
-      fit = text;
-    } else {
-      bool done = false;
-      if (wrap_) {
-        std::string candidate = NextWord(text, 1);
-        do {
-          fit = candidate;
-          candidate += NextWord(text, static_cast<int>(candidate.size()) + 1);
-        } while (!(text.empty() || W(candidate) > width_));
-        done = W(fit) <= width_;
-      }
-      if (!done) {
-        std::size_t hi = text.size(), lo = 1, previous = 0, mid;
-        for (;;) {
-          mid = (lo + hi) / 2;
-          const int w = W(text.substr(0, mid));
-          if (w > width_) hi = mid;
-          else if (w < width_) lo = mid;
-          else lo = hi;
-          if (mid == previous || lo >= hi) break;
-          previous = mid;
-        }
-        fit = text.substr(0, mid);
-      }
-    }
-    text.erase(0, fit.size());
-    return fit;
-  }
-
-  int width_;
-  bool wrap_;
-};
 
 std::string RandomText(std::mt19937& rng, std::size_t length) {
   std::string text;
@@ -352,9 +279,11 @@ TEST_F(LineOutputTest, LongLinesPrintTheSamePiecesAsTheRules) {
       TLinePrinter lp(nullptr);
       lp.SetWordWrap(wrap);
       Print(lp, text);
-      ReferenceWrapper reference(width, wrap);
+      PlainLineOutput reference(25, width, lp.TabSize(), wrap, taLeftJustify);
       reference.WriteLine(text);
-      EXPECT_EQ(AllTextStrings(), reference.pieces) << "width " << width << (wrap ? " wrapped" : " cut");
+      Strings expected;
+      for (const PlainPiece& piece : reference.Printed()) expected.push_back(piece.text);
+      EXPECT_EQ(AllTextStrings(), expected) << "width " << width << (wrap ? " wrapped" : " cut");
     }
   }
 }
