@@ -62,19 +62,30 @@ float PageGeometry::FromDevice(int value, const Reading& resolution) const {
   return unit_ == muMillimeters ? InchesToMm(inches) : inches;
 }
 
-float PageGeometry::Quantity(const Reading& device_value, const Reading& resolution, float inches,
+float PageGeometry::Quantity(Length& length, const Reading& device_value, const Reading& resolution, float inches,
                              float millimetres) const {
-  int value;
-  if (!device_value.Get(value)) return unit_ == muInches ? inches : millimetres;
-  return FromDevice(value, resolution);
+  if (!length.known) {
+    int value;
+    length.value = device_value.Get(value) ? FromDevice(value, resolution) : unit_ == muInches ? inches : millimetres;
+    length.known = true;
+  }
+  return length.value;
 }
 
-float PageGeometry::PageWidthUnits() const { return Quantity(page_width_, resolution_x_, 8.0f, 198.0f); }
-float PageGeometry::PageHeightUnits() const { return Quantity(page_height_, resolution_y_, 10.5f, 284.0f); }
-float PageGeometry::PhysicalWidthUnits() const { return Quantity(physical_width_, resolution_x_, 8.5f, 210.0f); }
-float PageGeometry::PhysicalHeightUnits() const { return Quantity(physical_height_, resolution_y_, 11.0f, 297.0f); }
-float PageGeometry::PhysicalOffsetX() const { return Quantity(offset_x_, resolution_x_, 0.25f, 6.0f); }
-float PageGeometry::PhysicalOffsetY() const { return Quantity(offset_y_, resolution_y_, 0.25f, 6.0f); }
+float PageGeometry::PageWidthUnits() const {
+  return Quantity(page_width_units_, page_width_, resolution_x_, 8.0f, 198.0f);
+}
+float PageGeometry::PageHeightUnits() const {
+  return Quantity(page_height_units_, page_height_, resolution_y_, 10.5f, 284.0f);
+}
+float PageGeometry::PhysicalWidthUnits() const {
+  return Quantity(physical_width_units_, physical_width_, resolution_x_, 8.5f, 210.0f);
+}
+float PageGeometry::PhysicalHeightUnits() const {
+  return Quantity(physical_height_units_, physical_height_, resolution_y_, 11.0f, 297.0f);
+}
+float PageGeometry::PhysicalOffsetX() const { return Quantity(offset_x_units_, offset_x_, resolution_x_, 0.25f, 6.0f); }
+float PageGeometry::PhysicalOffsetY() const { return Quantity(offset_y_units_, offset_y_, resolution_y_, 0.25f, 6.0f); }
 
 float PageGeometry::UnprintableRight() const {
   return Remainder(PhysicalWidthUnits(), PhysicalOffsetX(), PageWidthUnits());

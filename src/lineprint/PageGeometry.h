@@ -55,13 +55,23 @@ class PageGeometry {
     mutable int value_ = 0;
   };
 
+  // A length in the measure unit, worked out on first use: the margins and offsets ask
+  // for the same few lengths many times over.
+  struct Length {
+    mutable bool known = false;
+    mutable float value = 0;
+  };
+
   int ToDevice(float value, const Reading& resolution) const;
   float FromDevice(int value, const Reading& resolution) const;
-  float Quantity(const Reading& device_value, const Reading& resolution, float inches, float millimetres) const;
+  float Quantity(Length& length, const Reading& device_value, const Reading& resolution, float inches,
+                 float millimetres) const;
 
   TMeasureUnit unit_;
   Reading resolution_x_{LOGPIXELSX}, resolution_y_{LOGPIXELSY};
   Reading page_width_{HORZRES}, page_height_{VERTRES};
   Reading physical_width_{PHYSICALWIDTH}, physical_height_{PHYSICALHEIGHT};
   Reading offset_x_{PHYSICALOFFSETX}, offset_y_{PHYSICALOFFSETY};
+  mutable Length page_width_units_, page_height_units_, physical_width_units_, physical_height_units_;
+  mutable Length offset_x_units_, offset_y_units_;
 };

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cctype>
+#include <map>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -170,14 +171,24 @@ struct State {
   }
 };
 
-std::unique_ptr<State>& CurrentState() {
-  static std::unique_ptr<State> state;
+State*& CurrentState() {
+  static State* state = nullptr;
   return state;
+}
+
+// The tables of a pair, built on its first use and kept for the process: building
+// one asks the system's converter for every byte, and a process (a test, a fuzzer)
+// may switch between pairs many thousands of times.
+State& StateFor(CodePagePair pages) {
+  static std::map<std::pair<int, int>, std::unique_ptr<State>> built;
+  auto& state = built[{pages.oem, pages.ansi}];
+  if (!state) state = std::make_unique<State>(pages);
+  return *state;
 }
 
 State& Current() {
   auto& state = CurrentState();
-  if (!state) state = std::make_unique<State>(CodePagesForLocale(SystemLocaleName()));
+  if (!state) state = &StateFor(CodePagesForLocale(SystemLocaleName()));
   return *state;
 }
 
@@ -284,7 +295,7 @@ CodePagePair CodePagesForLocale(const std::string& locale) {
 int OemCodePage() { return Current().pages.oem; }
 int AnsiCodePage() { return Current().pages.ansi; }
 
-void SetCodePages(CodePagePair pages) { CurrentState() = std::make_unique<State>(pages); }
+void SetCodePages(CodePagePair pages) { CurrentState() = &StateFor(pages); }
 
 void OemToAnsiBuff(char* text, std::size_t length) {
   const ByteTable& table = Current().oem_to_ansi;
