@@ -2,24 +2,25 @@
 
 #include <QFontMetrics>
 #include <QPageSize>
-#include <QPdfWriter>
-#include <QPen>
 #include <QPrinter>
-#include <QString>
 #include <QPrinterInfo>
+#include <QString>
 
 #include <langinfo.h>
 #include <locale.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 
 #include "platform/Exceptions.h"
 #include "platform/Graphics.h"
 #include "platform/qt/AdvanceTable.h"
 #include "platform/qt/AnsiText.h"
 #include "platform/qt/CupsQueues.h"
+#include "platform/qt/PdfFonts.h"
 #include "platform/qt/PdfOutputFile.h"
+#include "platform/pdf/PdfWriter.h"
 
 namespace {
 
@@ -57,16 +58,6 @@ int EmForCell(QFont font, int cell) {
 
 QPageLayout::Orientation ToQt(TPrinterOrientation orientation) {
   return orientation == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait;
-}
-
-// A mono image over the bitmap's own rows. The bitmap's palette (clear bit black, set
-// bit white) is Qt's default mono colour table, which the PDF writer keeps as a
-// one-bit image.
-QImage WrapBitmap(const TBitmap& bitmap) {
-  QImage image(bitmap.ScanLine(0), bitmap.Width(), bitmap.Height(),
-               static_cast<qsizetype>(bitmap.BytesPerLine()), QImage::Format_Mono);
-  image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
-  return image;
 }
 
 }  // namespace
@@ -115,23 +106,49 @@ class QueueOutput final : public DocumentOutput {
 
 }  // namespace
 
-// One open document: the PDF writer and the output it fills.
-class PdfDocument {
+// One open document: the PDF writer, the output it fills, and the faces it embeds.
+class PdfDocument final : private PdfSink {
  public:
   PdfDocument(std::unique_ptr<DocumentOutput> output, const QPageLayout& layout, int dpi, const std::string& title)
-      : output_(std::move(output)), writer_(&output_->Device()) {
-    writer_.setResolution(dpi);
-    writer_.setPageLayout(layout);
-    writer_.setTitle(AnsiToQString(title));
-    writer_.setCreator(QStringLiteral("Kestrin"));
+      : output_(std::move(output)),
+        writer_(*this, AnsiToQString(title).toStdU16String(), u"Kestrin") {
+    const QRectF sheet = layout.fullRect(QPageLayout::Point);
+    const QRect printable = layout.paintRectPixels(dpi);
+    page_.sheet_width = sheet.width();
+    page_.sheet_height = sheet.height();
+    page_.points_per_pixel = 72.0 / dpi;
+    page_.origin_x = printable.x() * page_.points_per_pixel;
+    page_.origin_y = printable.y() * page_.points_per_pixel;
+    writer_.BeginPage(page_);
   }
 
-  QPdfWriter& Writer() { return writer_; }
+  PdfWriter& Writer() { return writer_; }
   DocumentOutput& Output() { return *output_; }
 
+  void NewPage() {
+    writer_.EndPage();
+    writer_.BeginPage(page_);
+  }
+
+  // The writer's number for the face of `font`, added on its first use. Faces read
+  // once stay with the device for later documents.
+  int Face(const QRawFont& font, std::map<QString, std::shared_ptr<const TrueTypeFace>>& known) {
+    const QString key = FaceKey(font);
+    const auto added = faces_.find(key);
+    if (added != faces_.end()) return added->second;
+    auto& face = known[key];
+    if (!face) face = TrueTypeFaceOf(font);
+    return faces_[key] = writer_.AddFace(face);
+  }
+
  private:
+  // Write failures are kept by the output and reported by CheckWritten and Complete.
+  void Write(const char* data, std::size_t size) override { output_->Device().write(data, static_cast<qint64>(size)); }
+
   std::unique_ptr<DocumentOutput> output_;
-  QPdfWriter writer_;  // goes before the output it writes to
+  PdfWriter writer_;  // goes after the output it writes to
+  PdfPageSetup page_;
+  std::map<QString, int> faces_;
 };
 
 QtPrintDevice::QtPrintDevice()
@@ -139,9 +156,7 @@ QtPrintDevice::QtPrintDevice()
                   QMarginsF(kPdfStripPoints, kPdfStripPoints, kPdfStripPoints, kPdfStripPoints),
                   QPageLayout::Point) {}
 
-QtPrintDevice::~QtPrintDevice() {
-  if (painter_.isActive()) painter_.end();
-}
+QtPrintDevice::~QtPrintDevice() = default;
 
 // ---- printers ----
 
@@ -178,7 +193,7 @@ void QtPrintDevice::RequireSelection() const {
 void QtPrintDevice::SelectPrinter(int index) {
   LoadPrinters();
   if (index < 0 || index >= static_cast<int>(names_.size())) Fail("Printer index out of range");
-  if (painter_.isActive()) Fail("Printing in progress");
+  if (document_) Fail("Printing in progress");
   queue_.reset();
   selected_ = index;
   copies_ = 1;
@@ -212,7 +227,7 @@ void QtPrintDevice::SetCopies(int copies) {
 
 void QtPrintDevice::SetOrientation(TPrinterOrientation orientation) {
   RequireSelection();
-  if (painter_.isActive()) Fail("Printing in progress");
+  if (document_) Fail("Printing in progress");
   if (queue_)
     queue_->setPageOrientation(ToQt(orientation));
   else
@@ -249,13 +264,9 @@ int QtPrintDevice::DeviceCaps(int index) {
 
 void QtPrintDevice::BeginDoc(const std::string& title) {
   RequireSelection();
-  if (painter_.isActive()) Fail("Printing in progress");
-  auto document = std::make_unique<PdfDocument>(OpenOutput(title), Layout(), Resolution(), title);
-  if (!painter_.begin(&document->Writer()))
-    Fail(queue_ ? "Cannot start a print job on " + names_[selected_]
-                : "Cannot start the PDF file in " + PdfOutputFolder());  // the document removes its output
-  document_ = std::move(document);
-  BeginPainting();
+  if (document_) Fail("Printing in progress");
+  document_ = std::make_unique<PdfDocument>(OpenOutput(title), Layout(), Resolution(), title);
+  pen_position_ = QPoint();
 }
 
 std::unique_ptr<DocumentOutput> QtPrintDevice::OpenOutput(const std::string& title) {
@@ -268,30 +279,22 @@ std::unique_ptr<DocumentOutput> QtPrintDevice::OpenOutput(const std::string& tit
   return std::make_unique<QueueOutput>(names_[selected_], title, options, last_job_id_);
 }
 
-void QtPrintDevice::BeginPainting() {
-  painter_.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  painter_.setFont(font_);
-  pen_position_ = QPoint();
-}
-
 void QtPrintDevice::NewPage() {
-  QPainter& painter = Painter();
-  document_->Output().CheckWritten();
-  if (!document_->Writer().newPage())
-    Fail(queue_ ? "Cannot start a new page on " + names_[selected_] : "Cannot start a new page in the PDF file");
-  painter.setFont(font_);
+  PdfDocument& document = Document();
+  document.Output().CheckWritten();
+  document.NewPage();
 }
 
 void QtPrintDevice::EndDoc() {
-  Painter();
+  Document();
   const std::unique_ptr<PdfDocument> document = std::move(document_);
-  painter_.end();
+  document->Writer().Finish();
   document->Output().Complete();
 }
 
-QPainter& QtPrintDevice::Painter() {
-  if (!painter_.isActive()) Fail("Printer is not currently printing");
-  return painter_;
+PdfDocument& QtPrintDevice::Document() {
+  if (!document_) Fail("Printer is not currently printing");
+  return *document_;
 }
 
 // ---- fonts and text ----
@@ -315,7 +318,7 @@ void QtPrintDevice::SelectFont(const DeviceFont& font) {
   font_ = qfont;
   metrics_ = std::make_unique<QFontMetrics>(font_, &measure_surface_);
   advances_ = std::make_unique<AdvanceTable>(font_, *metrics_);
-  if (painter_.isActive()) painter_.setFont(font_);
+  glyphs_ = std::make_unique<GlyphMap>(font_, *metrics_);
 }
 
 const QFontMetrics& QtPrintDevice::Metrics() {
@@ -340,14 +343,13 @@ int QtPrintDevice::TextWidth(const std::string& text) {
 }
 
 void QtPrintDevice::TextOut(int x, int y, const std::string& text) {
-  QPainter& painter = Painter();
+  PdfDocument& document = Document();
   const QFontMetrics& metrics = Metrics();
-  const QString unicode = AnsiToQString(text);
-  if (bk_mode_ != TRANSPARENT)
-    painter.fillRect(QRect(x, y, metrics.horizontalAdvance(unicode), metrics.ascent() + metrics.descent()),
-                     Qt::white);
-  painter.setPen(QPen(Qt::black));
-  painter.drawText(QPoint(x, y + metrics.ascent()), unicode);
+  if (bk_mode_ != TRANSPARENT) document.Writer().FillWhite(x, y, TextWidth(text), metrics.ascent() + metrics.descent());
+  glyphs_->Glyphs(text, run_);
+  const int face = document.Face(glyphs_->RawFont(), faces_);
+  document.Writer().Text(face, static_cast<float>(font_.pixelSize()), static_cast<float>(x),
+                         static_cast<float>(y + metrics.ascent()), run_);
 }
 
 void QtPrintDevice::SetBkMode(int mode) { bk_mode_ = mode; }
@@ -359,21 +361,14 @@ void QtPrintDevice::SetPenWidth(int width) { pen_width_ = std::max(0, width); }
 void QtPrintDevice::MoveTo(int x, int y) { pen_position_ = QPoint(x, y); }
 
 void QtPrintDevice::LineTo(int x, int y) {
-  QPainter& painter = Painter();
-  QPen pen(Qt::black);
-  pen.setWidth(pen_width_);  // 0: the thinnest line the device draws
-  pen.setCapStyle(Qt::RoundCap);
-  pen.setJoinStyle(Qt::RoundJoin);
-  painter.setPen(pen);
-  painter.drawLine(pen_position_, QPoint(x, y));
+  Document().Writer().Line(pen_position_.x(), pen_position_.y(), x, y, pen_width_);
   pen_position_ = QPoint(x, y);
 }
 
 void QtPrintDevice::StretchDraw(const TRect& rect, const TBitmap& bitmap) {
-  QPainter& painter = Painter();
+  PdfDocument& document = Document();
   if (bitmap.Width() <= 0 || bitmap.Height() <= 0 || rect.Width() == 0 || rect.Height() == 0) return;
-  const QImage image = WrapBitmap(bitmap);
-  if (image.isNull()) Fail("Cannot draw a bitmap of " + std::to_string(bitmap.Width()) + " x " +
-                           std::to_string(bitmap.Height()) + " pixels");
-  painter.drawImage(QRectF(rect.Left, rect.Top, rect.Width(), rect.Height()), image);
+  // The bitmap's rows are the image's rows: a clear bit is black in both.
+  document.Writer().Image(rect.Left, rect.Top, rect.Right, rect.Bottom, bitmap.Width(), bitmap.Height(),
+                          [&bitmap](int y) { return bitmap.ScanLine(y); });
 }

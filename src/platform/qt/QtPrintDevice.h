@@ -17,20 +17,24 @@
 #include <QFont>
 #include <QImage>
 #include <QPageLayout>
-#include <QPainter>
 #include <QPoint>
+#include <QString>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/PrintDevice.h"
+#include "platform/pdf/PdfWriter.h"
 
 class QPrinter;
 class QFontMetrics;
 class AdvanceTable;
+class GlyphMap;
 class PdfDocument;
+class TrueTypeFace;
 class DocumentOutput;
 
 class QtPrintDevice final : public PrintDevice {
@@ -71,10 +75,9 @@ class QtPrintDevice final : public PrintDevice {
   void RequireSelection() const;
   QPageLayout Layout() const;
   int Resolution() const;
-  QPainter& Painter();
+  PdfDocument& Document();
   const QFontMetrics& Metrics();
   std::unique_ptr<DocumentOutput> OpenOutput(const std::string& title);
-  void BeginPainting();
 
   bool loaded_ = false;
   std::vector<std::string> names_;  // CUPS queues, then "Print to PDF"
@@ -86,7 +89,6 @@ class QtPrintDevice final : public PrintDevice {
   short copies_ = 1;  // the device settings keep a 16-bit count
 
   std::unique_ptr<PdfDocument> document_;  // the open document
-  QPainter painter_;
   std::string last_pdf_path_;
   int last_job_id_ = 0;
 
@@ -95,6 +97,9 @@ class QtPrintDevice final : public PrintDevice {
   QImage measure_surface_;  // gives metrics the printer's resolution between documents
   std::unique_ptr<QFontMetrics> metrics_;
   std::unique_ptr<AdvanceTable> advances_;  // fast widths for the font of metrics_
+  std::unique_ptr<GlyphMap> glyphs_;        // glyphs and advances for the font of metrics_
+  std::vector<PdfGlyph> run_;               // the glyphs of the text being drawn
+  std::map<QString, std::shared_ptr<const TrueTypeFace>> faces_;  // read once per process
   int bk_mode_ = OPAQUE;
   int pen_width_ = 1;
   QPoint pen_position_;

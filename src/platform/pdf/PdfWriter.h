@@ -1,0 +1,84 @@
+// Writes one PDF document, page after page, straight to a byte sink: the output of
+// "Print to PDF" and the document sent to a CUPS queue.
+//
+// It draws only what a printer device draws: text runs in embedded TrueType faces,
+// straight lines, white fills and one-bit images. Coordinates are device pixels with
+// the origin at the top-left corner of the printable area and y growing downwards,
+// as on the printer canvas; the page set-up says how pixels map to the sheet.
+//
+// Memory stays flat whatever the page count: a page's drawing is kept until the page
+// ends and then written compressed; images are compressed into the sink as they are
+// drawn. What must wait for the end (the fonts, cut down to the glyphs used, and the
+// page tree) is written by Finish().
+//
+// Order of calls: BeginPage, drawing, EndPage, as often as there are pages, then
+// Finish. Faces are added at any time before the first text that uses them. Write
+// failures are the sink's to report: the writer never reads back what it wrote.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/pdf/TrueTypeFace.h"
+
+// Receives the document's bytes in order. Tests replace this.
+class PdfSink {
+ public:
+  virtual ~PdfSink() = default;
+  virtual void Write(const char* data, std::size_t size) = 0;
+};
+
+struct PdfPageSetup {
+  double sheet_width = 0, sheet_height = 0;  // points
+  double points_per_pixel = 0.12;            // 72 / resolution
+  double origin_x = 0, origin_y = 0;         // printable area's corner, points from the sheet's top left
+};
+
+// One glyph of a text run: the face's glyph index, the character it shows (for text
+// extraction) and its advance in device pixels.
+struct PdfGlyph {
+  std::uint16_t index = 0;
+  char32_t character = 0;
+  float advance = 0;
+};
+
+class PdfWriter {
+ public:
+  // Writes the file header and the document information.
+  PdfWriter(PdfSink& sink, const std::u16string& title, const std::u16string& creator);
+  ~PdfWriter();
+  PdfWriter(const PdfWriter&) = delete;
+  PdfWriter& operator=(const PdfWriter&) = delete;
+
+  // Makes a face available for text; returns its number for Text().
+  int AddFace(std::shared_ptr<const TrueTypeFace> face);
+
+  void BeginPage(const PdfPageSetup& setup);
+  // A run of glyphs of face `face` at `em_pixels` pixels per em, the first glyph's
+  // origin at (x, baseline); each glyph is placed at the sum of the advances before it.
+  void Text(int face, float em_pixels, float x, float baseline, const std::vector<PdfGlyph>& glyphs);
+  void FillWhite(int left, int top, int width, int height);
+  // A straight black line with round ends and joins; width 0 is the thinnest line the
+  // output device can draw.
+  void Line(int x1, int y1, int x2, int y2, int width);
+  // A one-bit image of width x height pixels (row 0 at the top; each row
+  // ceil(width / 8) bytes, most significant bit first, a clear bit black) stretched over
+  // the rectangle. row(y) gives row y; rows are asked in order, each once.
+  using ImageRow = std::function<const std::uint8_t*(int y)>;
+  void Image(int left, int top, int right, int bottom, int width, int height, const ImageRow& row);
+  void EndPage();
+
+  // Writes the fonts, the page tree and the cross-reference table: the document is
+  // then complete.
+  void Finish();
+
+ private:
+  class Impl;
+  std::unique_ptr<Impl> impl_;
+};
+

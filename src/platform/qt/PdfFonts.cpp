@@ -1,0 +1,52 @@
+#include "platform/qt/PdfFonts.h"
+
+#include <map>
+
+#include "platform/qt/AnsiText.h"
+
+namespace {
+
+// The tables an embedded font keeps (see TrueTypeFace::Subset).
+const char* const kTables[] = {"head", "hhea", "maxp", "loca", "glyf", "hmtx", "cvt ",
+                               "fpgm", "prep", "cmap", "post", "name", "OS/2"};
+
+}  // namespace
+
+std::shared_ptr<const TrueTypeFace> TrueTypeFaceOf(const QRawFont& font) {
+  std::map<std::string, std::string> tables;
+  for (const char* tag : kTables) {
+    const QByteArray table = font.fontTable(tag);
+    if (!table.isEmpty()) tables[tag] = table.toStdString();
+  }
+  return std::make_shared<const TrueTypeFace>(std::move(tables));
+}
+
+QString FaceKey(const QRawFont& font) {
+  return font.familyName() + QLatin1Char('/') + font.styleName() + QLatin1Char('/') +
+         QString::number(font.weight()) + QLatin1Char('/') + QString::number(static_cast<int>(font.style()));
+}
+
+GlyphMap::GlyphMap(const QFont& font, const QFontMetrics& metrics)
+    : raw_(QRawFont::fromFont(font)), metrics_(metrics), glyphs_(0x10000), known_(0x10000, false) {}
+
+void GlyphMap::Glyphs(const std::string& ansi, std::vector<PdfGlyph>& glyphs) {
+  const QString text = AnsiToQString(ansi);
+  glyphs.resize(static_cast<std::size_t>(text.size()));
+  for (qsizetype i = 0; i < text.size(); ++i) glyphs[static_cast<std::size_t>(i)] = GlyphOf(text[i].unicode());
+}
+
+const PdfGlyph& GlyphMap::GlyphOf(char16_t unit) {
+  PdfGlyph& glyph = glyphs_[unit];
+  if (!known_[unit]) {
+    known_[unit] = true;
+    const QChar ch(unit);
+    glyph.character = unit;
+    glyph.advance = static_cast<float>(metrics_.horizontalAdvance(ch));
+    // A lone surrogate has no glyph of its own.
+    quint32 index = 0;
+    int count = 1;
+    if (!ch.isSurrogate() && raw_.glyphIndexesForChars(&ch, 1, &index, &count) && count == 1 && index <= 0xFFFF)
+      glyph.index = static_cast<std::uint16_t>(index);
+  }
+  return glyph;
+}

@@ -1,0 +1,41 @@
+// What the PDF writer needs to know of a Qt font: its TrueType tables, and for every
+// character the glyph and the advance the device measures it with.
+#pragma once
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QRawFont>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/pdf/PdfWriter.h"
+#include "platform/pdf/TrueTypeFace.h"
+
+// The face that draws `font`, read from the installed font file. Throws EPrinter when
+// the font is not a TrueType font (a PDF embeds only those here).
+std::shared_ptr<const TrueTypeFace> TrueTypeFaceOf(const QRawFont& font);
+
+// A name that is the same for every size of one face.
+QString FaceKey(const QRawFont& font);
+
+// Glyphs of ANSI text in one font. Advances are the device's measure of each character
+// on its own, as the widths the program measures are; the first use of a character
+// asks Qt, later ones are a table look-up.
+class GlyphMap {
+ public:
+  GlyphMap(const QFont& font, const QFontMetrics& metrics);
+
+  const QRawFont& RawFont() const { return raw_; }
+  // Replaces `glyphs` with the glyphs of the ANSI text.
+  void Glyphs(const std::string& ansi, std::vector<PdfGlyph>& glyphs);
+
+ private:
+  const PdfGlyph& GlyphOf(char16_t unit);
+
+  QRawFont raw_;
+  QFontMetrics metrics_;
+  std::vector<PdfGlyph> glyphs_;  // by UTF-16 unit
+  std::vector<bool> known_;
+};
