@@ -60,21 +60,24 @@ bool TFont::operator==(const TFont& other) const {
 void TBitmap::SetWidth(int width) { SetSize(width, height_); }
 void TBitmap::SetHeight(int height) { SetSize(width_, height); }
 
-void TBitmap::SetSize(int width, int height) {
+void TBitmap::SetSize(int width, int height) { Resize(width, height, true); }
+void TBitmap::SetSizeUndefined(int width, int height) { Resize(width, height, false); }
+
+void TBitmap::Resize(int width, int height, bool white) {
   if (width < 0 || height < 0) throw EInvalidGraphic("Invalid image size");
   width_ = width;
   height_ = height;
-  Allocate();
+  Allocate(white);
 }
 
-void TBitmap::Allocate() {
+void TBitmap::Allocate(bool white) {
   pixels_.reset();
   bytes_per_line_ = ((static_cast<std::size_t>(width_) + 31) / 32) * 4;
   const std::size_t bytes = bytes_per_line_ * static_cast<std::size_t>(height_);
   if (bytes == 0) return;
   pixels_.reset(new (std::nothrow) std::uint8_t[bytes]);
   if (!pixels_) throw EOutOfMemory("Out of memory");
-  std::memset(pixels_.get(), 0xFF, bytes);
+  if (white) std::memset(pixels_.get(), 0xFF, bytes);
 }
 
 bool TBitmap::IsBlack(int x, int y) const {

@@ -88,6 +88,9 @@ class TBitmap {
   void SetWidth(int width);
   void SetHeight(int height);
   void SetSize(int width, int height);
+  // As SetSize, but the new pixels are left undefined: only for a caller that writes
+  // every byte of every scan line (padding included) before the bitmap is used.
+  void SetSizeUndefined(int width, int height);
 
   std::size_t BytesPerLine() const { return bytes_per_line_; }
   std::uint8_t* ScanLine(int y) { return pixels_.get() + static_cast<std::size_t>(y) * bytes_per_line_; }
@@ -99,7 +102,8 @@ class TBitmap {
   void SetBlack(int x, int y, bool black);
 
  private:
-  void Allocate();
+  void Resize(int width, int height, bool white);
+  void Allocate(bool white);
 
   TPixelFormat format_ = pfDevice;
   int width_ = 0;

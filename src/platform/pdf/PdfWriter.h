@@ -24,27 +24,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/pdf/PdfFontSet.h"
+#include "platform/pdf/PdfObjects.h"
 #include "platform/pdf/TrueTypeFace.h"
-
-// Receives the document's bytes in order. Tests replace this.
-class PdfSink {
- public:
-  virtual ~PdfSink() = default;
-  virtual void Write(const char* data, std::size_t size) = 0;
-};
 
 struct PdfPageSetup {
   double sheet_width = 0, sheet_height = 0;  // points
   double points_per_pixel = 0.12;            // 72 / resolution
   double origin_x = 0, origin_y = 0;         // printable area's corner, points from the sheet's top left
-};
-
-// One glyph of a text run: the face's glyph index, the character it shows (for text
-// extraction) and its advance in device pixels.
-struct PdfGlyph {
-  std::uint16_t index = 0;
-  char32_t character = 0;
-  float advance = 0;
 };
 
 class PdfWriter {

@@ -27,7 +27,7 @@ QString FaceKey(const QRawFont& font) {
 }
 
 GlyphMap::GlyphMap(const QFont& font, const QFontMetrics& metrics)
-    : raw_(QRawFont::fromFont(font)), metrics_(metrics), glyphs_(0x10000), known_(0x10000, false) {}
+    : raw_(QRawFont::fromFont(font)), key_(FaceKey(raw_)), metrics_(metrics), glyphs_(0x10000), known_(0x10000, false) {}
 
 void GlyphMap::Glyphs(const std::string& ansi, std::vector<PdfGlyph>& glyphs) {
   const QString text = AnsiToQString(ansi);

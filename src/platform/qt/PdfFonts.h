@@ -28,6 +28,8 @@ class GlyphMap {
   GlyphMap(const QFont& font, const QFontMetrics& metrics);
 
   const QRawFont& RawFont() const { return raw_; }
+  // FaceKey() of the font.
+  const QString& Key() const { return key_; }
   // Replaces `glyphs` with the glyphs of the ANSI text.
   void Glyphs(const std::string& ansi, std::vector<PdfGlyph>& glyphs);
 
@@ -35,6 +37,7 @@ class GlyphMap {
   const PdfGlyph& GlyphOf(char16_t unit);
 
   QRawFont raw_;
+  QString key_;
   QFontMetrics metrics_;
   std::vector<PdfGlyph> glyphs_;  // by UTF-16 unit
   std::vector<bool> known_;

@@ -132,12 +132,12 @@ class PdfDocument final : private PdfSink {
 
   // The writer's number for the face of `font`, added on its first use. Faces read
   // once stay with the device for later documents.
-  int Face(const QRawFont& font, std::map<QString, std::shared_ptr<const TrueTypeFace>>& known) {
-    const QString key = FaceKey(font);
+  int Face(const GlyphMap& font, std::map<QString, std::shared_ptr<const TrueTypeFace>>& known) {
+    const QString& key = font.Key();
     const auto added = faces_.find(key);
     if (added != faces_.end()) return added->second;
     auto& face = known[key];
-    if (!face) face = TrueTypeFaceOf(font);
+    if (!face) face = TrueTypeFaceOf(font.RawFont());
     return faces_[key] = writer_.AddFace(face);
   }
 
@@ -195,6 +195,7 @@ void QtPrintDevice::SelectPrinter(int index) {
   if (index < 0 || index >= static_cast<int>(names_.size())) Fail("Printer index out of range");
   if (document_) Fail("Printing in progress");
   queue_.reset();
+  sheet_.reset();
   selected_ = index;
   copies_ = 1;
   if (PdfSelected()) return;
@@ -228,6 +229,7 @@ void QtPrintDevice::SetCopies(int copies) {
 void QtPrintDevice::SetOrientation(TPrinterOrientation orientation) {
   RequireSelection();
   if (document_) Fail("Printing in progress");
+  sheet_.reset();
   if (queue_)
     queue_->setPageOrientation(ToQt(orientation));
   else
@@ -243,10 +245,16 @@ int QtPrintDevice::Resolution() const {
 
 int QtPrintDevice::DeviceCaps(int index) {
   RequireSelection();
-  const int dpi = Resolution();
-  const QPageLayout layout = Layout();
-  const QRect paper = layout.fullRectPixels(dpi);
-  const QRect page = layout.paintRectPixels(dpi);
+  // Asked many times per printed line; the answer changes only with the printer and
+  // the orientation, which clear it.
+  if (!sheet_) {
+    const int dpi = Resolution();
+    const QPageLayout layout = Layout();
+    sheet_ = Sheet{dpi, layout.fullRectPixels(dpi), layout.paintRectPixels(dpi)};
+  }
+  const int dpi = sheet_->dpi;
+  const QRect& paper = sheet_->paper;
+  const QRect& page = sheet_->printable;
   switch (index) {
     case HORZRES: return page.width();
     case VERTRES: return page.height();
@@ -300,14 +308,18 @@ PdfDocument& QtPrintDevice::Document() {
 // ---- fonts and text ----
 
 void QtPrintDevice::SelectFont(const DeviceFont& font) {
+  const int dpi = selected_ >= 0 ? Resolution() : kPdfResolution;
+  // The canvas hands the font over again after every change of any of its properties;
+  // building the tables again for the same font would be most of a text job's time.
+  if (metrics_ && font == device_font_ && dpi == metrics_dpi_) return;
   device_font_ = font;
+  metrics_dpi_ = dpi;
   QFont qfont(QString::fromStdString(font.name));
   qfont.setHintingPreference(QFont::PreferFullHinting);  // whole-pixel advances
   qfont.setBold(font.style & fsBold);
   qfont.setItalic(font.style & fsItalic);
   qfont.setUnderline(font.style & fsUnderline);
   qfont.setStrikeOut(font.style & fsStrikeOut);
-  const int dpi = selected_ >= 0 ? Resolution() : kPdfResolution;
   measure_surface_ = QImage(1, 1, QImage::Format_Mono);
   measure_surface_.setDotsPerMeterX(qRound(dpi / 0.0254));
   measure_surface_.setDotsPerMeterY(qRound(dpi / 0.0254));
@@ -347,9 +359,17 @@ void QtPrintDevice::TextOut(int x, int y, const std::string& text) {
   const QFontMetrics& metrics = Metrics();
   if (bk_mode_ != TRANSPARENT) document.Writer().FillWhite(x, y, TextWidth(text), metrics.ascent() + metrics.descent());
   glyphs_->Glyphs(text, run_);
-  const int face = document.Face(glyphs_->RawFont(), faces_);
+  const int face = document.Face(*glyphs_, faces_);
+  const int baseline = y + metrics.ascent();
   document.Writer().Text(face, static_cast<float>(font_.pixelSize()), static_cast<float>(x),
-                         static_cast<float>(y + metrics.ascent()), run_);
+                         static_cast<float>(baseline), run_);
+  if (font_.underline() || font_.strikeOut()) {
+    const int width = TextWidth(text), thickness = std::max(1, metrics.lineWidth());
+    if (font_.underline())
+      document.Writer().Line(x, baseline + metrics.underlinePos(), x + width, baseline + metrics.underlinePos(), thickness);
+    if (font_.strikeOut())
+      document.Writer().Line(x, baseline - metrics.strikeOutPos(), x + width, baseline - metrics.strikeOutPos(), thickness);
+  }
 }
 
 void QtPrintDevice::SetBkMode(int mode) { bk_mode_ = mode; }

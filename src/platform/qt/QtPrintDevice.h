@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QPageLayout>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 
 #include <map>
@@ -87,6 +88,11 @@ class QtPrintDevice final : public PrintDevice {
   std::unique_ptr<QPrinter> queue_;  // the selected CUPS queue's paper, margins and resolution
   QPageLayout pdf_layout_;
   short copies_ = 1;  // the device settings keep a 16-bit count
+  struct Sheet {
+    int dpi;
+    QRect paper, printable;  // device pixels
+  };
+  std::optional<Sheet> sheet_;  // of the selected printer and orientation, once asked
 
   std::unique_ptr<PdfDocument> document_;  // the open document
   std::string last_pdf_path_;
@@ -96,6 +102,7 @@ class QtPrintDevice final : public PrintDevice {
   QFont font_;
   QImage measure_surface_;  // gives metrics the printer's resolution between documents
   std::unique_ptr<QFontMetrics> metrics_;
+  int metrics_dpi_ = 0;  // the resolution metrics_ measure at
   std::unique_ptr<AdvanceTable> advances_;  // fast widths for the font of metrics_
   std::unique_ptr<GlyphMap> glyphs_;        // glyphs and advances for the font of metrics_
   std::vector<PdfGlyph> run_;               // the glyphs of the text being drawn

@@ -1,0 +1,47 @@
+#include "platform/pdf/PdfSyntax.h"
+
+#include <charconv>
+#include <cmath>
+
+void AppendNumber(std::string& out, double value) {
+  if (!std::isfinite(value)) value = 0;
+  char text[48];
+  const double rounded = std::round(value);
+  std::to_chars_result end{};
+  if (std::fabs(value - rounded) < 5e-5 && std::fabs(rounded) < 1e15) {
+    end = std::to_chars(text, text + sizeof text, static_cast<long long>(rounded));
+  } else {
+    end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 4);
+    while (end.ptr[-1] == '0') --end.ptr;
+    if (end.ptr[-1] == '.') --end.ptr;
+  }
+  out.append(text, end.ptr);
+}
+
+std::string Number(double value) {
+  std::string out;
+  AppendNumber(out, value);
+  return out;
+}
+
+void AppendHex16(std::string& out, unsigned value) {
+  static const char digits[] = "0123456789ABCDEF";
+  for (int shift = 12; shift >= 0; shift -= 4) out += digits[value >> shift & 0xF];
+}
+
+void AppendStringByte(std::string& out, std::uint8_t byte) {
+  if (byte == '(' || byte == ')' || byte == '\\') {
+    out += '\\';
+    out += static_cast<char>(byte);
+  } else if (byte == '\r') {
+    out += "\\r";
+  } else {
+    out += static_cast<char>(byte);
+  }
+}
+
+std::string TextString(const std::u16string& text) {
+  std::string out = "<FEFF";
+  for (const char16_t unit : text) AppendHex16(out, unit);
+  return out + ">";
+}
