@@ -1,6 +1,8 @@
 #include "lineprint/LinePrint.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -274,20 +276,33 @@ float TLinePrinter::MarginTop() const { return Geometry().MarginTop(margin_top_)
 float TLinePrinter::MarginRight() const { return Geometry().MarginRight(margin_right_); }
 float TLinePrinter::MarginBottom() const { return Geometry().MarginBottom(margin_bottom_); }
 
-int TLinePrinter::LeftOffset() const { return Geometry().LeftOffset(margin_left_); }
-int TLinePrinter::TopOffset() const { return Geometry().TopOffset(margin_top_); }
+int TLinePrinter::LeftOffset() const { return Area().left; }
+int TLinePrinter::TopOffset() const { return Area().top; }
 int TLinePrinter::RightOffset() const { return Geometry().RightOffset(margin_right_); }
 int TLinePrinter::BottomOffset() const { return Geometry().BottomOffset(margin_bottom_); }
-int TLinePrinter::PrintableWidth() const { return Geometry().PrintableWidth(margin_left_, margin_right_); }
-int TLinePrinter::PrintableHeight() const { return Geometry().PrintableHeight(margin_top_, margin_bottom_); }
+int TLinePrinter::PrintableWidth() const { return Area().width; }
+int TLinePrinter::PrintableHeight() const { return Area().height; }
 
 PageGeometry TLinePrinter::Geometry() const { return PageGeometry(measure_unit_); }
 
+struct TLinePrinter::AreaMemo {
+  PageGeometry::Readings readings;
+  std::array<std::uint32_t, 4> margins;  // bit patterns: a NaN margin equals itself
+  TextArea area;
+};
+
 TLinePrinter::TextArea TLinePrinter::Area() const {
   const PageGeometry geometry = Geometry();
-  return TextArea{geometry.LeftOffset(margin_left_), geometry.TopOffset(margin_top_),
-                  geometry.PrintableWidth(margin_left_, margin_right_),
-                  geometry.PrintableHeight(margin_top_, margin_bottom_)};
+  const PageGeometry::Readings readings = geometry.AllReadings();
+  const std::array<std::uint32_t, 4> margins = {
+      std::bit_cast<std::uint32_t>(margin_left_), std::bit_cast<std::uint32_t>(margin_top_),
+      std::bit_cast<std::uint32_t>(margin_right_), std::bit_cast<std::uint32_t>(margin_bottom_)};
+  if (area_memo_ && area_memo_->readings == readings && area_memo_->margins == margins) return area_memo_->area;
+  const TextArea area{geometry.LeftOffset(margin_left_), geometry.TopOffset(margin_top_),
+                      geometry.PrintableWidth(margin_left_, margin_right_),
+                      geometry.PrintableHeight(margin_top_, margin_bottom_)};
+  area_memo_.reset(new AreaMemo{readings, margins, area});
+  return area;
 }
 
 // ---- documents ----

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -266,6 +267,9 @@ class TLinePrinter : public TComponent {
     int left, top, width, height;
   };
   PageGeometry Geometry() const;
+  // The text area, asked of the printer every time; worked out again only when the
+  // printer's answers or the margins differ from the last time (lines ask for it
+  // several times each).
   TextArea Area() const;
   std::size_t FitLength(std::string_view text, int width, bool wrap);
   void WrapLine(std::string_view text);
@@ -283,6 +287,8 @@ class TLinePrinter : public TComponent {
 
   // Stored margins, unclamped, in the current unit.
   float margin_top_ = 0, margin_bottom_ = 0, margin_left_ = 0, margin_right_ = 0;
+  struct AreaMemo;
+  mutable std::unique_ptr<AreaMemo> area_memo_;  // the last text area and what it came from
   std::string header_format_, footer_format_, table_format_, header_, footer_, title_;
   TStringList lines_;
   TFont font_;

@@ -74,6 +74,7 @@ int PdfFontSet::Size(int face, float em_pixels) {
   const auto [entry, added] = size_index_.emplace(std::make_pair(face, em_pixels), static_cast<int>(sizes_.size()));
   if (added) {
     Sized sized;
+    sized.number = static_cast<int>(sizes_.size());
     sized.face = face;
     sized.em_pixels = em_pixels;
     sized.code_of_glyph.assign(faces_[static_cast<std::size_t>(face)].used.size(), -1);
@@ -95,29 +96,20 @@ int PdfFontSet::NewFont(int size) {
   return static_cast<int>(fonts_.size()) - 1;
 }
 
-PdfFontSet::Code PdfFontSet::CodeOf(int size, const PdfGlyph& glyph) {
-  Sized& sized = sizes_[static_cast<std::size_t>(size)];
-  if (glyph.index == 0 || glyph.index >= sized.code_of_glyph.size()) return Code{};
-  int& entry = sized.code_of_glyph[glyph.index];
-  if (entry < 0) {
-    if (sized.last_font < 0 || fonts_[static_cast<std::size_t>(sized.last_font)].codes == 256)
-      sized.last_font = NewFont(size);
-    Font& font = fonts_[static_cast<std::size_t>(sized.last_font)];
-    unsigned code = glyph.character < 256 && !font.taken[glyph.character] ? static_cast<unsigned>(glyph.character) : 0;
-    while (font.taken[code]) ++code;  // a free code exists: codes < 256
-    font.taken[code] = true;
-    font.glyph[code] = glyph.index;
-    font.advance[code] = glyph.advance;
-    font.character[code] = glyph.character;
-    ++font.codes;
-    faces_[static_cast<std::size_t>(sized.face)].used[glyph.index] = true;
-    entry = sized.last_font << 8 | static_cast<int>(code);
-  }
-  Code code;
-  code.font = entry >> 8;
-  code.code = static_cast<std::uint8_t>(entry & 0xFF);
-  code.exact = fonts_[static_cast<std::size_t>(code.font)].advance[code.code] == glyph.advance;
-  return code;
+// Gives the glyph a code in the size's newest resource, or in a new one when that is full.
+int PdfFontSet::Assign(Sized& sized, const PdfGlyph& glyph) {
+  if (sized.last_font < 0 || fonts_[static_cast<std::size_t>(sized.last_font)].codes == 256)
+    sized.last_font = NewFont(sized.number);
+  Font& font = fonts_[static_cast<std::size_t>(sized.last_font)];
+  unsigned code = glyph.character < 256 && !font.taken[glyph.character] ? static_cast<unsigned>(glyph.character) : 0;
+  while (font.taken[code]) ++code;  // a free code exists: fewer than 256 are taken
+  font.taken[code] = true;
+  font.glyph[code] = glyph.index;
+  font.advance[code] = glyph.advance;
+  font.character[code] = glyph.character;
+  ++font.codes;
+  faces_[static_cast<std::size_t>(sized.face)].used[glyph.index] = true;
+  return sized.code_of_glyph[glyph.index] = sized.last_font << 8 | static_cast<int>(code);
 }
 
 void PdfFontSet::Finish() {

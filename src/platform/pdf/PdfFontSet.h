@@ -45,8 +45,17 @@ class PdfFontSet {
     bool exact = false;   // the glyph's advance is the width its code declares
   };
   // The code of a glyph in a size; assigns one on the glyph's first use. Glyph 0 (the
-  // face's "missing" glyph) and indices past the face have none.
-  Code CodeOf(int size, const PdfGlyph& glyph);
+  // face's "missing" glyph) and indices past the face have none. Called for every
+  // glyph drawn, so the look-up is here to be inlined.
+  Code CodeOf(int size, const PdfGlyph& glyph) {
+    Sized& sized = sizes_[static_cast<std::size_t>(size)];
+    if (glyph.index == 0 || glyph.index >= sized.code_of_glyph.size()) return Code{};
+    int entry = sized.code_of_glyph[glyph.index];
+    if (entry < 0) entry = Assign(sized, glyph);
+    const unsigned code = static_cast<unsigned>(entry) & 0xFF;
+    return Code{entry >> 8, static_cast<std::uint8_t>(code),
+                fonts_[static_cast<std::size_t>(entry >> 8)].advance[code] == glyph.advance};
+  }
 
   // The resource's name in a page's font dictionary, its object, its size in pixels.
   const std::string& Name(int font) const { return fonts_[static_cast<std::size_t>(font)].name; }
@@ -72,12 +81,14 @@ class PdfFontSet {
     std::array<char32_t, 256> character{};
   };
   struct Sized {
+    int number = 0;
     int face = 0;
     float em_pixels = 0;
     std::vector<int> code_of_glyph;  // font << 8 | code; -1 before the glyph's first use
     int last_font = -1;
   };
 
+  int Assign(Sized& sized, const PdfGlyph& glyph);
   int NewFont(int size);
   void WriteFace(Face& face, int number);
   void WriteFont(const Font& font);

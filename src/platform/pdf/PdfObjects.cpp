@@ -48,7 +48,10 @@ void PdfObjects::Object(int id, std::string_view body) {
 }
 
 void PdfObjects::Stream(int id, std::string_view data, int level, std::string_view entries) {
-  const std::string packed = Deflate(data, level);
+  CompressedStream(id, Deflate(data, level), entries);
+}
+
+void PdfObjects::CompressedStream(int id, std::string_view packed, std::string_view entries) {
   BeginObject(id);
   Emit("<< /Length " + std::to_string(packed.size()) + " /Filter /FlateDecode");
   Emit(entries);

@@ -29,17 +29,6 @@ void AppendHex16(std::string& out, unsigned value) {
   for (int shift = 12; shift >= 0; shift -= 4) out += digits[value >> shift & 0xF];
 }
 
-void AppendStringByte(std::string& out, std::uint8_t byte) {
-  if (byte == '(' || byte == ')' || byte == '\\') {
-    out += '\\';
-    out += static_cast<char>(byte);
-  } else if (byte == '\r') {
-    out += "\\r";
-  } else {
-    out += static_cast<char>(byte);
-  }
-}
-
 std::string TextString(const std::u16string& text) {
   std::string out = "<FEFF";
   for (const char16_t unit : text) AppendHex16(out, unit);

@@ -14,7 +14,15 @@ void AppendHex16(std::string& out, unsigned value);
 
 // One byte inside a literal string "(...)": the parentheses and the backslash are
 // escaped, a carriage return written as \r (a bare one would be read as a line end).
-void AppendStringByte(std::string& out, std::uint8_t byte);
+inline void AppendStringByte(std::string& out, std::uint8_t byte) {
+  if (byte == '(' || byte == ')' || byte == '\\') {
+    out += '\\';
+  } else if (byte == '\r') {
+    out += "\\r";
+    return;
+  }
+  out += static_cast<char>(byte);
+}
 
 // A text string (UTF-16 big-endian with its byte order mark, in hex).
 std::string TextString(const std::u16string& text);

@@ -88,6 +88,7 @@ class PdfWriter::Impl {
 
   void FillWhite(int left, int top, int width, int height) {
     RequirePage();
+    CloseText();
     content_ += "1 g ";
     AppendNumbers({double(left), double(top), double(width), double(height)});
     content_ += "re f 0 g\n";
@@ -95,6 +96,7 @@ class PdfWriter::Impl {
 
   void Line(int x1, int y1, int x2, int y2, int width) {
     RequirePage();
+    CloseText();
     AppendNumbers({double(std::max(0, width))});
     content_ += "w 1 J 1 j ";
     AppendNumbers({double(x1), double(y1)});
@@ -106,6 +108,7 @@ class PdfWriter::Impl {
   void Image(int left, int top, int right, int bottom, int width, int height, const ImageRow& row) {
     RequirePage();
     if (width <= 0 || height <= 0) return;
+    CloseText();
     const int id = objects_.Reserve();
     objects_.BeginStream(id, "/Type /XObject /Subtype /Image /Width " + std::to_string(width) + " /Height " +
                                  std::to_string(height) +
@@ -124,6 +127,7 @@ class PdfWriter::Impl {
 
   void EndPage() {
     RequirePage();
+    CloseText();
     content_ += "Q\n";
     const int contents = objects_.Reserve(), page = objects_.Reserve();
     objects_.Stream(contents, content_, kContentLevel);
@@ -157,20 +161,57 @@ class PdfWriter::Impl {
     }
   }
 
+  // Runs share one text object until something else is drawn. A run that starts
+  // where the last one started, lower by the line spacing, is shown with the
+  // next-line operator; others move there relative to the last run's start.
   void BeginRun(int font, float x, float baseline) {
     page_fonts_.insert(font);
-    content_ += "BT /";
-    content_ += fonts_.Name(font);
-    content_ += ' ';
-    AppendNumbers({fonts_.EmPixels(font)});
-    // Text space upright again in the page's downward pixels.
-    content_ += "Tf 1 0 0 -1 ";
-    AppendNumbers({x, baseline});
-    content_ += "Tm (";
+    if (!text_open_) {
+      content_ += "BT /";
+      content_ += fonts_.Name(font);
+      content_ += ' ';
+      AppendNumbers({fonts_.EmPixels(font)});
+      // Text space upright again in the page's downward pixels.
+      content_ += "Tf 1 0 0 -1 ";
+      AppendNumbers({x, baseline});
+      content_ += "Tm (";
+      text_open_ = true, text_font_ = font, leading_ = 0;
+    } else {
+      if (font != text_font_) {
+        content_ += '/';
+        content_ += fonts_.Name(font);
+        content_ += ' ';
+        AppendNumbers({fonts_.EmPixels(font)});
+        content_ += "Tf ";
+        text_font_ = font;
+      }
+      const float dx = x - line_x_, dy = baseline - line_y_;
+      if (dx == 0 && dy > 0) {
+        if (dy != leading_) {
+          AppendNumbers({dy});
+          content_ += "TL ";
+          leading_ = dy;
+        }
+        next_line_ = true;
+      } else {
+        AppendNumbers({dx, -dy});
+        content_ += "Td ";
+      }
+      content_ += '(';
+    }
+    line_x_ = x, line_y_ = baseline;
   }
 
   void EndRun(int font) {
-    if (font >= 0) content_ += ") Tj ET\n";
+    if (font < 0) return;
+    content_ += next_line_ ? ")'\n" : ") Tj\n";
+    next_line_ = false;
+  }
+
+  // Ends the text object before other drawing and at the end of the page.
+  void CloseText() {
+    if (text_open_) content_ += "ET\n";
+    text_open_ = false;
   }
 
   std::string PageResources() const {
@@ -195,6 +236,10 @@ class PdfWriter::Impl {
   PdfPageSetup setup_;
   bool in_page_ = false;
   std::string content_;
+  // The open text object: its font, the start of the last run, the line spacing set.
+  bool text_open_ = false, next_line_ = false;
+  int text_font_ = -1;
+  float line_x_ = 0, line_y_ = 0, leading_ = 0;
   std::set<int> page_fonts_;
   std::vector<int> page_images_;
   std::vector<int> pages_;
