@@ -2,7 +2,31 @@
 // and bitmaps stored row by row.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
+
+// Words are loaded and stored through a byte swap: the stored pixels and the bitmap
+// both keep the first pixel in the most significant bit of the first byte.
+static_assert(std::endian::native == std::endian::little, "big-endian hosts need no swap here");
+
+inline std::uint64_t ByteSwap64(std::uint64_t v) {
+  v = (v & 0x00000000FFFFFFFFull) << 32 | (v >> 32);
+  v = (v & 0x0000FFFF0000FFFFull) << 16 | ((v >> 16) & 0x0000FFFF0000FFFFull);
+  return (v & 0x00FF00FF00FF00FFull) << 8 | ((v >> 8) & 0x00FF00FF00FF00FFull);
+}
+
+// The eight bytes at p as one word, the first byte in the top bits.
+inline std::uint64_t LoadBigEndian64(const std::uint8_t* p) {
+  std::uint64_t value;
+  std::memcpy(&value, p, sizeof value);
+  return ByteSwap64(value);
+}
+
+inline void StoreBigEndian64(std::uint8_t* p, std::uint64_t value) {
+  const std::uint64_t swapped = ByteSwap64(value);
+  std::memcpy(p, &swapped, sizeof swapped);
+}
 
 // One round of the transpose below: exchanges the j x j blocks that lie across the
 // diagonal of every 2j x 2j block.

@@ -1,63 +1,65 @@
 #include "jobs/RasterFormat.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "jobs/BitTranspose.h"
+#include "jobs/RasterTranspose.h"
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"
 #include "platform/Graphics.h"
 
 namespace {
 
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__ELF__)
-#define KESTRIN_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define KESTRIN_VECTOR_CLONES
-#endif
-
 constexpr int kHeaderBytes = 4;
-// Page columns decoded per pass: this many 64-column words of every bitmap row. The
-// pass's stored bits (kWordsPerPass * 64 columns of up to 65536 pixels) are read in
-// one chunk of at most 4 MiB; each pass writes whole 64-byte stretches of the rows.
-constexpr int kWordsPerPass = 8;
-// Zero bytes kept after the chunk so that a 64-bit read near its end stays inside.
-constexpr std::size_t kSlack = 16;
+// Stored bytes read per pass at most: as many whole 64-column bitmap words as fit (at
+// least one, which for the tallest page, 65536 pixels, takes 512 KiB).
+constexpr std::uint64_t kChunkBytes = std::uint64_t{4} << 20;
+// Bitmap words per pass at most, so that the band buffer (kBandWordBytes a word) of a
+// short, wide page stays within the processor's second-level cache.
+constexpr std::uint64_t kMaxWordsPerPass = 64;
+// Bytes kept after the chunk's data: a band reads up to kBandColumnBytes - 1 bytes past
+// the end of a column, and realigning a column one byte more.
+constexpr std::size_t kSlack = 2 * kBandColumnBytes;
 
-// Words are loaded and stored through a byte swap: the format and the bitmap keep the
-// first pixel in the most significant bit of the first byte.
-static_assert(std::endian::native == std::endian::little, "big-endian hosts need no swap here");
+std::uint64_t CeilDiv(std::uint64_t a, std::uint64_t b) { return (a + b - 1) / b; }
 
-std::uint64_t ByteSwap64(std::uint64_t v) {
-  v = (v & 0x00000000FFFFFFFFull) << 32 | (v >> 32);
-  v = (v & 0x0000FFFF0000FFFFull) << 16 | ((v >> 16) & 0x0000FFFF0000FFFFull);
-  return (v & 0x00FF00FF00FF00FFull) << 8 | ((v >> 8) & 0x00FF00FF00FF00FFull);
+// Bitmap words per pass for a page of `words` words a row and `column_bytes` stored
+// bytes a column: as many as a chunk holds, spread evenly over the passes that the page
+// then needs, since every pass sweeps all of the bitmap's rows.
+std::uint64_t WordsPerPass(std::uint64_t words, std::uint64_t column_bytes) {
+  const std::uint64_t most = std::clamp<std::uint64_t>(kChunkBytes / (64 * column_bytes), 1, kMaxWordsPerPass);
+  return CeilDiv(words, CeilDiv(words, most));
 }
 
-std::uint64_t LoadBigEndian64(const std::uint8_t* p) {
-  std::uint64_t value;
-  std::memcpy(&value, p, sizeof value);
-  return ByteSwap64(value);
-}
+// The decoder's buffers, kept from page to page (per thread) so that the pages of a job
+// reuse them instead of taking fresh memory, and its page faults, for every page. They
+// only grow, and stay within a chunk, its realigned copy and one band.
+struct DecodeBuffers {
+  std::vector<std::uint8_t> chunk;      // the pass's stored bytes, as read
+  std::vector<std::uint8_t> realigned;  // its columns moved onto byte boundaries
+  std::vector<std::uint8_t> band;       // see RasterTranspose.h
+  std::vector<std::uint8_t> blank;      // zeros: the columns right of the page
+  std::vector<const std::uint8_t*> columns;
 
-// Stores the top `bytes` (8 or 4) bytes of value, most significant first.
-void StoreBigEndian(std::uint8_t* out, std::uint64_t value, std::size_t bytes) {
-  const std::uint64_t swapped = ByteSwap64(value);
-  // A row's last word may be only half inside the row (rows are padded to 32 bits).
-  if (bytes == 8)
-    std::memcpy(out, &swapped, 8);
-  else
-    std::memcpy(out, &swapped, 4);
-}
+  template <typename T>
+  static void AtLeast(std::vector<T>& buffer, std::size_t size) {
+    if (buffer.size() < size) buffer.resize(size);
+  }
+};
+
+thread_local DecodeBuffers buffers;
 
 // Decodes one page's pixel bits into the bitmap's packed rows. The stored bit sequence
-// is an image whose row i is page column x = MaxX - i, read top to bottom. The bitmap
-// is filled 64 columns by 64 rows at a time: 64 stored columns (one bitmap word of
-// every row) are taken 64 pixels deep, transposed, and each resulting word is one
-// bitmap row's 64 pixels.
+// is an image whose row i is page column x = MaxX - i, read top to bottom. The page is
+// decoded in passes from its right edge to its left: a pass reads the stored columns of
+// a run of 64-column bitmap words, which follow one another in the file, as one chunk,
+// and turns them into those words of every bitmap row, one band of kBandRows rows at a
+// time (RasterTranspose.h): the band is transposed into a small buffer and then copied
+// into the bitmap, each row receiving all its bytes of the pass at once. Every byte of
+// every row, padding included, is written, so the bitmap needs no white fill first.
 class PageDecoder {
  public:
   PageDecoder(TFileStream& stream, TBitmap& bitmap)
@@ -65,14 +67,20 @@ class PageDecoder {
         bitmap_(bitmap),
         width_(static_cast<std::uint64_t>(bitmap.Width())),
         height_(static_cast<std::uint64_t>(bitmap.Height())),
-        page_bytes_((width_ * height_ + 7) / 8) {}
+        page_bytes_(CeilDiv(width_ * height_, 8)),
+        column_bytes_(kBandColumnBytes * CeilDiv(height_, kBandRows)),
+        words_per_pass_(WordsPerPass(CeilDiv(width_, 64), CeilDiv(height_, 8))),
+        kernels_(BandKernelsForThisProcessor()) {
+    DecodeBuffers::AtLeast(buffers.blank, column_bytes_);
+    DecodeBuffers::AtLeast(buffers.band, kBandWordBytes * words_per_pass_);
+    DecodeBuffers::AtLeast(buffers.columns, 64 * words_per_pass_);
+  }
 
   void Run() {
-    const std::uint64_t last_word = (width_ - 1) / 64;
-    std::uint64_t word = last_word + 1;
+    std::uint64_t word = CeilDiv(width_, 64);
     while (word > 0) {
       const std::uint64_t high = word - 1;
-      const std::uint64_t low = high >= kWordsPerPass - 1 ? high - (kWordsPerPass - 1) : 0;
+      const std::uint64_t low = high + 1 >= words_per_pass_ ? high + 1 - words_per_pass_ : 0;
       DecodeWords(low, high);
       word = low;
     }
@@ -83,47 +91,56 @@ class PageDecoder {
   std::uint64_t ColumnIndex(std::uint64_t x) const { return width_ - 1 - x; }
 
   // Decodes bitmap words low..high of every row (page columns 64 * low up to
-  // 64 * high + 63): the stored columns of that range, which follow one another in
-  // the file, are read as one chunk.
+  // 64 * high + 63).
   void DecodeWords(std::uint64_t low, std::uint64_t high) {
     const std::uint64_t right = std::min(64 * high + 63, width_ - 1);
     const std::uint64_t left = 64 * low;
     Fill(ColumnIndex(right) * height_, (ColumnIndex(left) + 1) * height_);
-    for (std::uint64_t y = 0; y < height_; y += 64) {
-      for (std::uint64_t w = high + 1; w-- > low;) DecodeBlock(w, y);
+    const std::size_t words = static_cast<std::size_t>(high - low + 1);
+    PointColumns(left, right, 64 * words);
+    // The row's last word may be only half inside it (rows are padded to 32 bits).
+    const std::size_t row_bytes = std::min<std::size_t>(8 * words, bitmap_.BytesPerLine() - 8 * low);
+    for (std::uint64_t y0 = 0; y0 < height_; y0 += kBandRows) {
+      kernels_.transpose(buffers.columns.data(), words, static_cast<std::size_t>(y0 / 8), buffers.band.data());
+      const std::uint64_t rows = std::min<std::uint64_t>(kBandRows, height_ - y0);
+      const std::uint64_t ahead = height_ - y0 - rows;
+      kernels_.copy(buffers.band.data(), rows, row_bytes, bitmap_.ScanLine(static_cast<int>(y0)) + 8 * low,
+                    bitmap_.BytesPerLine(), ahead);
     }
   }
 
-  // One 64 x 64 block: bitmap word `word` of rows y0 to y0 + 63. Where the processor
-  // has AVX2 the transpose rounds run four words at a time.
-  KESTRIN_VECTOR_CLONES void DecodeBlock(std::uint64_t word, std::uint64_t y0) {
-    std::uint64_t m[64];
-    std::uint64_t any_black = 0;
-    for (std::uint64_t r = 0; r < 64; ++r) {
-      const std::uint64_t x = 64 * word + r;
-      m[r] = x < width_ ? BitsAt(ColumnIndex(x) * height_ + y0) : 0;
-      any_black |= m[r];
-    }
-    // A blank block (most of a document page) is already white in the new bitmap.
-    if (any_black == 0) return;
-    Transpose64(m);
-    const std::size_t row_bytes = std::min<std::size_t>(8, bitmap_.BytesPerLine() - 8 * word);
-    const std::uint64_t rows = std::min<std::uint64_t>(64, height_ - y0);
-    for (std::uint64_t j = 0; j < rows; ++j) {
-      // Stored 1 is black; in the bitmap a clear bit is black.
-      StoreBigEndian(bitmap_.ScanLine(static_cast<int>(y0 + j)) + 8 * word, ~m[j], row_bytes);
+  // Points buffers.columns[k] at the pixels of page column left + k, byte-aligned. When
+  // the page height is a multiple of 8 every column starts on a byte boundary and is
+  // used in the chunk where it stands; otherwise the pass's columns are first shifted
+  // into place in buffers.realigned. Columns right of the page are blank.
+  void PointColumns(std::uint64_t left, std::uint64_t right, std::size_t count) {
+    const bool aligned = height_ % 8 == 0;
+    if (!aligned) DecodeBuffers::AtLeast(buffers.realigned, (right - left + 1) * column_bytes_);
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::uint64_t x = left + k;
+      if (x > right) {
+        buffers.columns[k] = buffers.blank.data();
+        continue;
+      }
+      const std::uint64_t bit = ColumnIndex(x) * height_ - 8 * base_;
+      if (aligned) {
+        buffers.columns[k] = buffers.chunk.data() + bit / 8;
+      } else {
+        std::uint8_t* column = buffers.realigned.data() + k * column_bytes_;
+        Realign(buffers.chunk.data() + bit / 8, static_cast<unsigned>(bit % 8), column);
+        buffers.columns[k] = column;
+      }
     }
   }
 
-  // The 64 stored bits from bit `bit` of the page on, the first in the top bit.
-  std::uint64_t BitsAt(std::uint64_t bit) const {
-    const std::uint64_t relative = bit - 8 * base_;
-    const std::uint8_t* p = chunk_.data() + relative / 8;
-    const unsigned shift = relative % 8;
-    // The block below this one reads the next bytes of the same stored column.
-    __builtin_prefetch(p + 64);
-    const std::uint64_t value = LoadBigEndian64(p);
-    return shift == 0 ? value : (value << shift) | (p[8] >> (8 - shift));
+  // Copies a column's bits that start `shift` bits into `from` so that they start at
+  // the top bit of `to`, column_bytes_ bytes in all.
+  void Realign(const std::uint8_t* from, unsigned shift, std::uint8_t* to) const {
+    for (std::size_t i = 0; i < column_bytes_; i += 8) {
+      std::uint64_t value = LoadBigEndian64(from + i);
+      if (shift != 0) value = value << shift | from[i + 8] >> (8 - shift);
+      StoreBigEndian64(to + i, value);
+    }
   }
 
   // Makes the chunk hold the page's bytes that contain bits first_bit to end_bit - 1.
@@ -132,14 +149,14 @@ class PageDecoder {
   // Bytes past the page or past the end of the file are zero: white.
   void Fill(std::uint64_t first_bit, std::uint64_t end_bit) {
     const std::uint64_t base = first_bit / 8;
-    const std::uint64_t end = std::min((end_bit + 7) / 8, page_bytes_);
+    const std::uint64_t end = std::min(CeilDiv(end_bit, 8), page_bytes_);
     const std::uint64_t carried = base_ + filled_ > base ? base_ + filled_ - base : 0;
     const std::size_t size = static_cast<std::size_t>(end - base);
-    if (chunk_.size() < size + kSlack) chunk_.resize(size + kSlack);
-    if (carried > 0) std::memmove(chunk_.data(), chunk_.data() + (base - base_), static_cast<std::size_t>(carried));
+    DecodeBuffers::AtLeast(buffers.chunk, size + kSlack);
+    if (carried > 0) std::memmove(buffers.chunk.data(), buffers.chunk.data() + (base - base_), static_cast<std::size_t>(carried));
     const std::int64_t wanted = static_cast<std::int64_t>(size - carried);
-    const std::int64_t got = wanted > 0 ? stream_.Read(chunk_.data() + carried, wanted) : 0;
-    std::memset(chunk_.data() + carried + got, 0, chunk_.size() - static_cast<std::size_t>(carried + got));
+    const std::int64_t got = wanted > 0 ? stream_.Read(buffers.chunk.data() + carried, wanted) : 0;
+    std::memset(buffers.chunk.data() + carried + got, 0, size + kSlack - static_cast<std::size_t>(carried + got));
     base_ = base;
     filled_ = size;
   }
@@ -147,8 +164,10 @@ class PageDecoder {
   TFileStream& stream_;
   TBitmap& bitmap_;
   const std::uint64_t width_, height_, page_bytes_;
-  std::vector<std::uint8_t> chunk_;
-  std::uint64_t base_ = 0;    // page byte held in chunk_[0]
+  const std::size_t column_bytes_;  // bytes of a column that the bands read
+  const std::uint64_t words_per_pass_;
+  const BandKernels kernels_;
+  std::uint64_t base_ = 0;    // page byte held in buffers.chunk[0]
   std::uint64_t filled_ = 0;  // page bytes held from base_ on
 };
 
@@ -170,7 +189,8 @@ std::unique_ptr<TBitmap> ReadRasterPage(TFileStream& stream) {
   }
   auto bitmap = std::make_unique<TBitmap>();
   bitmap->SetPixelFormat(pf1bit);
-  bitmap->SetSize(width, height);
+  // The decoder writes every byte of the bitmap.
+  bitmap->SetSizeUndefined(width, height);
   PageDecoder(stream, *bitmap).Run();
   return bitmap;
 }

@@ -28,6 +28,8 @@ bool RasterPageFollows(const TFileStream& stream);
 // as white. Raises EReadError when the four size bytes are cut short and EOutOfMemory
 // when the bitmap would exceed kMaxRasterPageBytes or cannot be allocated.
 //
-// The pixels are read in bounded chunks (at most 512 stored columns at a time) and
-// turned into the bitmap's rows by 64 x 64 bit-matrix transposes.
+// The pixels are read in chunks of at most 4 MiB of stored columns, never the whole
+// page, and turned into the bitmap's rows by bit-matrix transposes (RasterTranspose.h),
+// with AVX2 where the processor has it. Buffers are kept per thread from one page to
+// the next, so a job's pages reuse them.
 std::unique_ptr<TBitmap> ReadRasterPage(TFileStream& stream);

@@ -124,12 +124,21 @@ TEST_F(RasterFormatTest, PageAboveTheBitmapLimitRaisesOutOfMemory) {
   }
 }
 
-// Sizes around the 64-pixel words and blocks the decoder works in, odd ones, one
-// pixel wide or high, and wider than one pass of columns.
+// Sizes around the 64-pixel words and the bands of rows the decoder works in, odd ones,
+// one pixel wide or high, narrower than a word, and wider than one pass of columns.
+// Heights that are a multiple of 8 start every column on a byte boundary, which the
+// decoder reads in place; other heights have their columns shifted into place first.
 TEST_F(RasterFormatTest, RandomPagesDecodeLikeThePerPixelModel) {
-  const std::pair<int, int> sizes[] = {{1, 1},   {1, 200},  {200, 1},  {7, 9},    {8, 8},    {31, 33},
-                                       {63, 64}, {64, 63},  {65, 65},  {127, 129}, {255, 3},  {256, 257},
-                                       {257, 67}, {300, 301}, {641, 97}, {33, 1000}, {1100, 70}};
+  const std::pair<int, int> sizes[] = {
+      {1, 1},     {1, 200},   {200, 1},   {7, 9},     {8, 8},     {31, 33},  {63, 64},   {64, 63},
+      {65, 65},   {127, 129}, {255, 3},   {256, 257}, {257, 67},  {300, 301}, {641, 97},  {33, 1000},
+      {1100, 70},
+      // heights a multiple of 8: one band, a band exactly, bands and a few rows
+      {64, 512},  {100, 520}, {130, 1032}, {5, 600},   {200, 8},   {96, 1024},
+      // other heights across bands, the last band a few rows deep
+      {77, 515},  {3, 513},   {70, 1100},  {40, 1535},
+      // more than one pass; with 9 rows the passes meet inside a byte
+      {4201, 9},  {4160, 16}, {4100, 521}};
   std::mt19937 random(2024);
   for (const auto& [width, height] : sizes) {
     SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
@@ -142,16 +151,22 @@ TEST_F(RasterFormatTest, RandomPagesDecodeLikeThePerPixelModel) {
   }
 }
 
+// Pages cut short at the start of their pixels, inside their first pass and, for the
+// pages of two passes, inside the second or before it begins.
 TEST_F(RasterFormatTest, RandomTruncationsDecodeLikeThePerPixelModel) {
+  const std::pair<int, int> sizes[] = {{333, 171}, {130, 1032}, {4160, 16}, {4201, 9}};
   std::mt19937 random(99);
-  const PixelPage page = RandomPage(random, 333, 171);
-  const Bytes full = EncodePage(page);
-  for (const std::size_t kept : {std::size_t{4}, std::size_t{5}, std::size_t{2000}, full.size() / 2, full.size() - 1}) {
-    const Bytes bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(kept));
-    std::size_t offset = 0;
-    TFileStream stream = Open(bytes);
-    ExpectSamePixels(*ReadRasterPage(stream), DecodeReference(bytes, offset));
-    EXPECT_EQ(stream.Position(), static_cast<std::int64_t>(kept));
+  for (const auto& [width, height] : sizes) {
+    const PixelPage page = RandomPage(random, width, height);
+    const Bytes full = EncodePage(page);
+    for (const std::size_t kept : {std::size_t{4}, std::size_t{5}, std::size_t{2000}, full.size() / 2, full.size() - 1}) {
+      SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + " cut to " + std::to_string(kept));
+      const Bytes bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(kept));
+      std::size_t offset = 0;
+      TFileStream stream = Open(bytes);
+      ExpectSamePixels(*ReadRasterPage(stream), DecodeReference(bytes, offset));
+      EXPECT_EQ(stream.Position(), static_cast<std::int64_t>(kept));
+    }
   }
 }
 
