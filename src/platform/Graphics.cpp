@@ -5,7 +5,16 @@
 #include <new>
 
 #include "platform/Exceptions.h"
+#include "platform/HugePages.h"
 #include "platform/MulDiv.h"
+
+namespace {
+
+// Bitmaps from this size on are put on huge pages. Smaller ones come from the ordinary
+// heap, which can hand the memory of one page's bitmap on to the next without faults.
+constexpr std::size_t kHugePixelBytes = std::size_t{16} << 20;
+
+}  // namespace
 
 TFont::TFont() = default;
 
@@ -57,6 +66,13 @@ bool TFont::operator==(const TFont& other) const {
          charset_ == other.charset_ && style_ == other.style_;
 }
 
+void TBitmap::FreePixels::operator()(std::uint8_t* pixels) const {
+  if (huge)
+    ::operator delete[](pixels, std::align_val_t(kHugePageBytes));
+  else
+    delete[] pixels;
+}
+
 void TBitmap::SetWidth(int width) { SetSize(width, height_); }
 void TBitmap::SetHeight(int height) { SetSize(width_, height); }
 
@@ -75,7 +91,12 @@ void TBitmap::Allocate(bool white) {
   bytes_per_line_ = ((static_cast<std::size_t>(width_) + 31) / 32) * 4;
   const std::size_t bytes = bytes_per_line_ * static_cast<std::size_t>(height_);
   if (bytes == 0) return;
-  pixels_.reset(new (std::nothrow) std::uint8_t[bytes]);
+  if (bytes >= kHugePixelBytes) {
+    pixels_ = {new (std::align_val_t(kHugePageBytes), std::nothrow) std::uint8_t[bytes], FreePixels{true}};
+    if (pixels_) AdviseHugePages(pixels_.get(), bytes);
+  } else {
+    pixels_ = {new (std::nothrow) std::uint8_t[bytes], FreePixels{false}};
+  }
   if (!pixels_) throw EOutOfMemory("Out of memory");
   if (white) std::memset(pixels_.get(), 0xFF, bytes);
 }

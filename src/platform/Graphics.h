@@ -109,5 +109,10 @@ class TBitmap {
   int width_ = 0;
   int height_ = 0;
   std::size_t bytes_per_line_ = 0;
-  std::unique_ptr<std::uint8_t[]> pixels_;
+  // Large pixel blocks are aligned for huge pages and freed with that alignment.
+  struct FreePixels {
+    bool huge;
+    void operator()(std::uint8_t* pixels) const;
+  };
+  std::unique_ptr<std::uint8_t[], FreePixels> pixels_;
 };

@@ -151,6 +151,40 @@ TEST_F(RasterFormatTest, RandomPagesDecodeLikeThePerPixelModel) {
   }
 }
 
+// A page large enough for its bitmap to go on huge pages, in several passes of many
+// bands. Its stored bytes follow a formula, so that any pixel can be checked without a
+// model of the whole page: every pixel of rows across the bands, and every row of the
+// columns on both sides of where the passes meet.
+TEST_F(RasterFormatTest, PageOnHugePagesDecodesInEveryPassAndBand) {
+  constexpr int kWidth = 16400, kHeight = 8192;  // 2052 bytes a row, 16.8 MB
+  const auto stored = [](std::size_t column, std::size_t byte) {
+    return static_cast<std::uint8_t>((column * 2654435761u + byte * 40503u) >> 9);
+  };
+  Bytes bytes = {static_cast<std::uint8_t>((kWidth - 1) & 0xFF), static_cast<std::uint8_t>((kWidth - 1) >> 8),
+                 static_cast<std::uint8_t>((kHeight - 1) & 0xFF), static_cast<std::uint8_t>((kHeight - 1) >> 8)};
+  bytes.reserve(4 + std::size_t{kWidth} * kHeight / 8);
+  for (std::size_t i = 0; i < kWidth; ++i)
+    for (std::size_t b = 0; b < kHeight / 8; ++b) bytes.push_back(stored(i, b));
+  TFileStream stream = Open(bytes);
+  const auto bitmap = ReadRasterPage(stream);
+  EXPECT_EQ(stream.Position(), static_cast<std::int64_t>(bytes.size()));
+  const auto expect_pixel = [&](int x, int y) {
+    const bool black = (stored(kWidth - 1 - x, y / 8) >> (7 - y % 8) & 1) != 0;
+    ASSERT_EQ(bitmap->IsBlack(x, y), black) << "pixel " << x << "," << y;
+  };
+  for (const int y : {0, 1, 7, 8, 511, 512, 513, 4095, 4096, 8190, 8191}) {
+    for (int x = 0; x < kWidth; ++x) expect_pixel(x, y);
+    for (int x = kWidth; x < static_cast<int>(bitmap->BytesPerLine() * 8); ++x)
+      ASSERT_FALSE(bitmap->IsBlack(x, y)) << "padding " << x << "," << y;
+  }
+  for (int word = 1; word < (kWidth + 63) / 64; ++word) {
+    for (int y = 0; y < kHeight; ++y) {
+      expect_pixel(64 * word - 1, y);
+      expect_pixel(64 * word, y);
+    }
+  }
+}
+
 // Pages cut short at the start of their pixels, inside their first pass and, for the
 // pages of two passes, inside the second or before it begins.
 TEST_F(RasterFormatTest, RandomTruncationsDecodeLikeThePerPixelModel) {
