@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "jobs/BitTranspose.h"
 #include "jobs/RasterTranspose.h"
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"
@@ -127,19 +126,9 @@ class PageDecoder {
         buffers.columns[k] = buffers.chunk.data() + bit / 8;
       } else {
         std::uint8_t* column = buffers.realigned.data() + k * column_bytes_;
-        Realign(buffers.chunk.data() + bit / 8, static_cast<unsigned>(bit % 8), column);
+        kernels_.realign(buffers.chunk.data() + bit / 8, static_cast<unsigned>(bit % 8), column, column_bytes_);
         buffers.columns[k] = column;
       }
-    }
-  }
-
-  // Copies a column's bits that start `shift` bits into `from` so that they start at
-  // the top bit of `to`, column_bytes_ bytes in all.
-  void Realign(const std::uint8_t* from, unsigned shift, std::uint8_t* to) const {
-    for (std::size_t i = 0; i < column_bytes_; i += 8) {
-      std::uint64_t value = LoadBigEndian64(from + i);
-      if (shift != 0) value = value << shift | from[i + 8] >> (8 - shift);
-      StoreBigEndian64(to + i, value);
     }
   }
 

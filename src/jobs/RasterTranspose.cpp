@@ -47,6 +47,20 @@ inline void PrefetchRowAhead(std::uint8_t* out, std::size_t j, std::size_t end, 
   __builtin_prefetch(row + bytes - 1, 1, 3);
 }
 
+void RealignColumnPortable(const std::uint8_t* from, unsigned shift, std::uint8_t* to, std::size_t bytes) {
+  if (shift == 0) {
+    std::memcpy(to, from, bytes);
+    return;
+  }
+  std::uint64_t next = LoadBigEndian64(from);
+  for (std::size_t at = 0; at < bytes; at += 8) {
+    const std::uint64_t word = next;
+    // The last word's follower is only needed for its top byte, which from[bytes] holds.
+    next = at + 8 < bytes ? LoadBigEndian64(from + at + 8) : std::uint64_t{from[bytes]} << 56;
+    StoreBigEndian64(to + at, word << shift | next >> (64 - shift));
+  }
+}
+
 void TransposeBandPortable(const std::uint8_t* const* columns, std::size_t words, std::size_t offset,
                            std::uint8_t* band) {
   for (std::size_t word = 0; word < words; ++word) {
@@ -175,17 +189,38 @@ KESTRIN_AVX2 void CopyBandAvx2(const std::uint8_t* band, std::size_t rows, std::
   for (; j < rows; ++j) CopyRowPortable(band, j, 0, bytes, out + j * out_stride);
 }
 
+// Every byte takes its own top bits shifted up and the next byte's bits shifted down;
+// the shifts run on 16-bit lanes, so the bits that cross into a neighbouring byte are
+// masked off.
+KESTRIN_AVX2 void RealignColumnAvx2(const std::uint8_t* from, unsigned shift, std::uint8_t* to, std::size_t bytes) {
+  if (shift == 0) {
+    std::memcpy(to, from, bytes);
+    return;
+  }
+  const __m128i up = _mm_cvtsi32_si128(static_cast<int>(shift));
+  const __m128i down = _mm_cvtsi32_si128(static_cast<int>(8 - shift));
+  const __m256i high_bits = _mm256_set1_epi8(static_cast<char>(0xFF << shift));
+  const __m256i low_bits = _mm256_set1_epi8(static_cast<char>(0xFF >> (8 - shift)));
+  for (std::size_t at = 0; at < bytes; at += 32) {
+    const __m256i these = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + at));
+    const __m256i following = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + at + 1));
+    const __m256i top = _mm256_and_si256(_mm256_sll_epi16(these, up), high_bits);
+    const __m256i bottom = _mm256_and_si256(_mm256_srl_epi16(following, down), low_bits);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + at), _mm256_or_si256(top, bottom));
+  }
+}
+
 #endif
 
 }  // namespace
 
-BandKernels PortableBandKernels() { return {TransposeBandPortable, CopyBandPortable}; }
+BandKernels PortableBandKernels() { return {TransposeBandPortable, CopyBandPortable, RealignColumnPortable}; }
 
 BandKernels VectorBandKernels() {
 #ifdef KESTRIN_AVX2_TRANSPOSE
-  if (__builtin_cpu_supports("avx2")) return {TransposeBandAvx2, CopyBandAvx2};
+  if (__builtin_cpu_supports("avx2")) return {TransposeBandAvx2, CopyBandAvx2, RealignColumnAvx2};
 #endif
-  return {nullptr, nullptr};
+  return {nullptr, nullptr, nullptr};
 }
 
 BandKernels BandKernelsForThisProcessor() {

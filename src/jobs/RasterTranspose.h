@@ -38,17 +38,24 @@ using BandTransposer = void (*)(const std::uint8_t* const* columns, std::size_t 
 using BandCopier = void (*)(const std::uint8_t* band, std::size_t rows, std::size_t bytes, std::uint8_t* out,
                             std::size_t out_stride, std::size_t ahead);
 
+// Copies the bits that start `shift` bits (0 to 7) into `from` so that they start at
+// the top bit of `to`, `bytes` bytes of them (a multiple of 32): the columns of a page
+// whose height is not a multiple of 8 do not all start on byte boundaries. Reads
+// from[0] to from[bytes].
+using ColumnRealigner = void (*)(const std::uint8_t* from, unsigned shift, std::uint8_t* to, std::size_t bytes);
+
 struct BandKernels {
   BandTransposer transpose;
   BandCopier copy;
+  ColumnRealigner realign;
 };
 
 // Plain C++ (64 x 64 bit-matrix transposes); runs everywhere.
 BandKernels PortableBandKernels();
 
 // The AVX2 forms (byte transposes and byte-sign masks 32 columns at a time, rows
-// copied four words at a time); null members where the build or the processor lacks
-// AVX2.
+// copied four words at a time, columns realigned 32 bytes at a time); null members
+// where the build or the processor lacks AVX2.
 BandKernels VectorBandKernels();
 
 // The fastest forms this processor runs; the decoder uses these.

@@ -120,4 +120,27 @@ TEST(RasterTransposeTest, CopiesTakeEachRowsWordsAndWriteNothingElse) {
   }
 }
 
+// Realigned columns hold the stored bits from any of the eight bit positions on, the
+// bits of the byte after the last one included.
+TEST(RasterTransposeTest, RealignedColumnsStartAtTheirFirstBit) {
+  std::mt19937 random(13);
+  for (const NamedKernels& form : AvailableKernels()) {
+    for (const std::size_t bytes : {std::size_t{32}, std::size_t{64}, std::size_t{160}}) {
+      for (unsigned shift = 0; shift < 8; ++shift) {
+        SCOPED_TRACE(std::string(form.name) + ", " + std::to_string(bytes) + " bytes, shift " +
+                     std::to_string(shift));
+        Bytes from(bytes + 1);
+        for (auto& byte : from) byte = static_cast<std::uint8_t>(random());
+        Bytes to(bytes + 8, 0xC3);
+        form.kernels.realign(from.data(), shift, to.data(), bytes);
+        for (std::size_t bit = 0; bit < 8 * bytes; ++bit) {
+          const std::size_t source = bit + shift;
+          ASSERT_EQ(to[bit / 8] >> (7 - bit % 8) & 1, from[source / 8] >> (7 - source % 8) & 1) << "bit " << bit;
+        }
+        for (std::size_t at = bytes; at < to.size(); ++at) ASSERT_EQ(to[at], 0xC3) << "byte " << at;
+      }
+    }
+  }
+}
+
 }  // namespace
