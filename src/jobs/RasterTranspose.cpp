@@ -69,12 +69,24 @@ void TransposeBandPortable(const std::uint8_t* const* columns, std::size_t words
   }
 }
 
+// Four rows at a time, word by word: the four rows' pieces of a word lie together, and
+// each row receives its bytes in address order.
 void CopyBandPortable(const std::uint8_t* band, std::size_t rows, std::size_t bytes, std::uint8_t* out,
                       std::size_t out_stride, std::size_t ahead) {
-  for (std::size_t j = 0; j < rows; ++j) {
-    PrefetchRowAhead(out, j, rows + ahead, out_stride, bytes);
-    CopyRowPortable(band, j, 0, bytes, out + j * out_stride);
+  const std::size_t whole = bytes / 8 * 8;
+  std::size_t j = 0;
+  for (; j + 4 <= rows; j += 4) {
+    std::uint8_t* row = out + j * out_stride;
+    for (std::size_t r = j; r < j + 4; ++r) PrefetchRowAhead(out, r, rows + ahead, out_stride, bytes);
+    for (std::size_t at = 0; at < whole; at += 8) {
+      const std::uint8_t* pieces = band + (at / 8) * kBandWordBytes + 8 * j;
+      for (std::size_t r = 0; r < 4; ++r) std::memcpy(row + r * out_stride + at, pieces + 8 * r, 8);
+    }
+    if (whole < bytes) {
+      for (std::size_t r = 0; r < 4; ++r) CopyRowPortable(band, j + r, whole, bytes, row + r * out_stride);
+    }
   }
+  for (; j < rows; ++j) CopyRowPortable(band, j, 0, bytes, out + j * out_stride);
 }
 
 #ifdef KESTRIN_AVX2_TRANSPOSE
