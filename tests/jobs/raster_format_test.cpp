@@ -162,27 +162,28 @@ TEST_F(RasterFormatTest, PageOnHugePagesDecodesInEveryPassAndBand) {
   };
   Bytes bytes = {static_cast<std::uint8_t>((kWidth - 1) & 0xFF), static_cast<std::uint8_t>((kWidth - 1) >> 8),
                  static_cast<std::uint8_t>((kHeight - 1) & 0xFF), static_cast<std::uint8_t>((kHeight - 1) >> 8)};
-  bytes.reserve(4 + std::size_t{kWidth} * kHeight / 8);
+  bytes.resize(4 + std::size_t{kWidth} * kHeight / 8);
+  std::uint8_t* next = bytes.data() + 4;
   for (std::size_t i = 0; i < kWidth; ++i)
-    for (std::size_t b = 0; b < kHeight / 8; ++b) bytes.push_back(stored(i, b));
+    for (std::size_t b = 0; b < kHeight / 8; ++b) *next++ = stored(i, b);
   TFileStream stream = Open(bytes);
   const auto bitmap = ReadRasterPage(stream);
   EXPECT_EQ(stream.Position(), static_cast<std::int64_t>(bytes.size()));
-  const auto expect_pixel = [&](int x, int y) {
-    const bool black = (stored(kWidth - 1 - x, y / 8) >> (7 - y % 8) & 1) != 0;
-    ASSERT_EQ(bitmap->IsBlack(x, y), black) << "pixel " << x << "," << y;
+  // The first pixel that differs from the stored bits, if any.
+  std::string wrong;
+  const auto check = [&](int x, int y) {
+    const bool black = x < kWidth && (stored(kWidth - 1 - x, y / 8) >> (7 - y % 8) & 1) != 0;
+    if (wrong.empty() && bitmap->IsBlack(x, y) != black) wrong = std::to_string(x) + "," + std::to_string(y);
   };
-  for (const int y : {0, 1, 7, 8, 511, 512, 513, 4095, 4096, 8190, 8191}) {
-    for (int x = 0; x < kWidth; ++x) expect_pixel(x, y);
-    for (int x = kWidth; x < static_cast<int>(bitmap->BytesPerLine() * 8); ++x)
-      ASSERT_FALSE(bitmap->IsBlack(x, y)) << "padding " << x << "," << y;
-  }
+  for (const int y : {0, 1, 7, 8, 511, 512, 513, 4095, 4096, 8190, 8191})
+    for (int x = 0; x < static_cast<int>(bitmap->BytesPerLine() * 8); ++x) check(x, y);  // padding white
   for (int word = 1; word < (kWidth + 63) / 64; ++word) {
     for (int y = 0; y < kHeight; ++y) {
-      expect_pixel(64 * word - 1, y);
-      expect_pixel(64 * word, y);
+      check(64 * word - 1, y);
+      check(64 * word, y);
     }
   }
+  EXPECT_EQ(wrong, "") << "first wrong pixel";
 }
 
 // Pages cut short at the start of their pixels, inside their first pass and, for the
