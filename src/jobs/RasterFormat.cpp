@@ -100,8 +100,9 @@ class PageDecoder {
     // The row's last word may be only half inside it (rows are padded to 32 bits).
     const std::size_t row_bytes = std::min<std::size_t>(8 * words, bitmap_.BytesPerLine() - 8 * low);
     for (std::uint64_t y0 = 0; y0 < height_; y0 += kBandRows) {
-      kernels_.transpose(buffers.columns.data(), words, static_cast<std::size_t>(y0 / 8), buffers.band.data());
       const std::uint64_t rows = std::min<std::uint64_t>(kBandRows, height_ - y0);
+      kernels_.transpose(buffers.columns.data(), words, static_cast<std::size_t>(y0 / 8),
+                         static_cast<std::size_t>(rows), buffers.band.data());
       const std::uint64_t ahead = height_ - y0 - rows;
       kernels_.copy(buffers.band.data(), rows, row_bytes, bitmap_.ScanLine(static_cast<int>(y0)) + 8 * low,
                     bitmap_.BytesPerLine(), ahead);

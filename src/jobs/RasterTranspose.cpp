@@ -62,9 +62,9 @@ void RealignColumnPortable(const std::uint8_t* from, unsigned shift, std::uint8_
 }
 
 void TransposeBandPortable(const std::uint8_t* const* columns, std::size_t words, std::size_t offset,
-                           std::uint8_t* band) {
+                           std::size_t rows, std::uint8_t* band) {
   for (std::size_t word = 0; word < words; ++word) {
-    for (std::size_t part = 0; part < kBandRows / 64; ++part)
+    for (std::size_t part = 0; part < (rows + 63) / 64; ++part)
       TransposeBlockPortable(columns + 64 * word, offset + 8 * part, band + word * kBandWordBytes + 8 * 64 * part);
   }
 }
@@ -150,7 +150,7 @@ KESTRIN_AVX2 void TransposeTileAvx2(const std::uint8_t* const* columns, std::siz
 }
 
 KESTRIN_AVX2 void TransposeBandAvx2(const std::uint8_t* const* columns, std::size_t words, std::size_t offset,
-                                    std::uint8_t* band) {
+                                    std::size_t rows, std::uint8_t* band) {
   // Columns are fetched two tiles ahead of their transpose.
   constexpr std::size_t kAhead = 2;
   for (std::size_t tile = 0; tile < 2 * words; ++tile) {
@@ -162,7 +162,7 @@ KESTRIN_AVX2 void TransposeBandAvx2(const std::uint8_t* const* columns, std::siz
       }
     }
     std::uint8_t* out = band + (tile / 2) * kBandWordBytes + 4 * (tile % 2);
-    for (std::size_t part = 0; part < kBandColumnBytes / 16; ++part)
+    for (std::size_t part = 0; part < (rows + 127) / 128; ++part)
       TransposeTileAvx2(columns + 32 * tile, offset + 16 * part, out + 8 * 128 * part);
   }
 }

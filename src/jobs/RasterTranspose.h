@@ -26,10 +26,12 @@ constexpr std::size_t kBandWordBytes = 8 * kBandRows + 64;
 // x0 + 64 * words - 1, for some x0 that is a multiple of 64) into the band buffer.
 // columns[k], k < 64 * words, points to the pixels of page column x0 + k; bytes
 // offset to offset + kBandColumnBytes - 1 are read: page rows 8 * offset on. A column
-// that lies outside the page points to zero bytes, so it decodes as white. Rows past
-// the page's bottom are decoded too, from whatever the columns hold there.
+// that lies outside the page points to zero bytes, so it decodes as white. Band rows 0
+// to rows - 1 are decoded, and maybe some beyond (a last band of a few rows, or a
+// small page, costs only what it needs); rows past the page's bottom decode from
+// whatever the columns hold there.
 using BandTransposer = void (*)(const std::uint8_t* const* columns, std::size_t words, std::size_t offset,
-                                std::uint8_t* band);
+                                std::size_t rows, std::uint8_t* band);
 
 // Copies band rows 0 to rows - 1 out of the band buffer: `bytes` bytes of each (at most
 // 8 * words, a multiple of 4) to out + j * out_stride for band row j. Meanwhile it has

@@ -71,13 +71,16 @@ TEST(RasterTransposeTest, BandsHoldTheStoredBitsTurnedIntoRows) {
       const auto columns = RandomColumns(random, 64 * c.words, c.bands, c.density, c.blank);
       std::vector<const std::uint8_t*> pointers;
       for (const Bytes& column : columns) pointers.push_back(column.data());
-      Bytes band(kBandWordBytes * c.words, 0x5A);
       const std::size_t offset = kBandColumnBytes * (c.bands - 1);
-      form.kernels.transpose(pointers.data(), c.words, offset, band.data());
-      for (std::size_t j = 0; j < kBandRows; ++j) {
-        for (std::size_t k = 0; k < 64 * c.words; ++k) {
-          ASSERT_EQ(BandWhite(band, j, k), !StoredBlack(columns[k], 8 * offset + j)) << "row " << j << ", column "
-                                                                                    << k;
+      // A whole band, and the first rows only (a small page or a page's last band).
+      for (const std::size_t rows : {kBandRows, std::size_t{3}, std::size_t{130}}) {
+        Bytes band(kBandWordBytes * c.words, 0x5A);
+        form.kernels.transpose(pointers.data(), c.words, offset, rows, band.data());
+        for (std::size_t j = 0; j < rows; ++j) {
+          for (std::size_t k = 0; k < 64 * c.words; ++k) {
+            ASSERT_EQ(BandWhite(band, j, k), !StoredBlack(columns[k], 8 * offset + j))
+                << "row " << j << " of " << rows << ", column " << k;
+          }
         }
       }
     }
