@@ -4,9 +4,11 @@
 // short for a page's size bytes, as the raster job does.
 //
 // Pages above kMaxFuzzPixels end the input: they only cost time here, since every
-// branch of the decoder is reached by smaller ones (more than one pass of 256 columns,
-// rows past one 64-row block, part words and part bytes), and pages too large for
-// memory are covered by the process tests.
+// branch of the decoder is reached by smaller ones (more than one band of 512 rows,
+// more than one pass of columns, heights that are not a multiple of 8 and so columns
+// realigned, part words and part bytes of the last word), and pages too large for
+// memory are covered by the process tests. Bitmaps on huge pages (16 MiB and more)
+// are the one thing left to the unit tests.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
