@@ -177,24 +177,15 @@ class PdfWriter::Impl {
   void BeginRun(int font, float x, float baseline) {
     page_fonts_.insert(font);
     if (!text_open_) {
-      content_ += "BT /";
-      content_ += fonts_.Name(font);
-      content_ += ' ';
-      AppendNumbers({fonts_.EmPixels(font)});
+      content_ += "BT ";
+      SetFont(font);
       // Text space upright again in the page's downward pixels.
-      content_ += "Tf 1 0 0 -1 ";
+      content_ += "1 0 0 -1 ";
       AppendNumbers({x, baseline});
       content_ += "Tm (";
-      text_open_ = true, text_font_ = font, leading_ = 0;
+      text_open_ = true, leading_ = 0;
     } else {
-      if (font != text_font_) {
-        content_ += '/';
-        content_ += fonts_.Name(font);
-        content_ += ' ';
-        AppendNumbers({fonts_.EmPixels(font)});
-        content_ += "Tf ";
-        text_font_ = font;
-      }
+      if (font != text_font_) SetFont(font);
       const float dx = x - line_x_, dy = baseline - line_y_;
       if (dx == 0 && dy > 0) {
         if (dy != leading_) {
@@ -210,6 +201,15 @@ class PdfWriter::Impl {
       content_ += '(';
     }
     line_x_ = x, line_y_ = baseline;
+  }
+
+  void SetFont(int font) {
+    content_ += '/';
+    content_ += fonts_.Name(font);
+    content_ += ' ';
+    AppendNumbers({fonts_.EmPixels(font)});
+    content_ += "Tf ";
+    text_font_ = font;
   }
 
   void EndRun(int font) {
