@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "../spooler/Installation.h"
+#include "../support/ChildProcess.h"
 
 namespace {
 
@@ -110,15 +111,12 @@ class ProcessFaults : public ::testing::Test {
     return names;
   }
 
-  // Waits until Print to PDF has begun a document (its file exists under a temporary
-  // name); false after a minute or when the process ended first.
-  bool WaitForDocument(pid_t child) const {
-    for (int i = 0; i < 6000; ++i) {
-      if (!Pdfs().empty()) return true;
-      if (waitpid(child, nullptr, WNOHANG) == child) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+  // Runs the child a millisecond at a time until Print to PDF has begun a document
+  // (its file exists under a temporary name) and holds it still there; false when the
+  // process ended first. The stepping keeps a fast machine from finishing the document
+  // before the test acts on it.
+  bool HoldAtDocument(pid_t child) const {
+    return StepUntil(child, [this] { return !Pdfs().empty(); });
   }
 
   std::vector<LogEntry> LogEntries() const {
@@ -230,12 +228,13 @@ TEST_F(ProcessFaults, ARegistryFileReplacedDuringARunTakesEffectAtTheNextRun) {
   app_.WriteJob("slow.ras", kFirst, PageHeader(16384, 16384) + std::string(4096, '\x55'));
   app_.WriteJob("after.txt", kLater, "after\r\n");
   const pid_t child = Start();
-  ASSERT_TRUE(WaitForDocument(child));
+  ASSERT_TRUE(HoldAtDocument(child));
   const std::string replacement = "Windows Registry Editor Version 5.00\r\n\r\n" + std::string(kLoggingOn) +
                                   kSettingsWithoutCopies;
   const std::string user = app_.Scratch() / "config/quillon/user.reg";
   app_.Scratch().Write("config/quillon/user.reg.new", replacement);
   fs::rename(user + ".new", user);
+  kill(child, SIGCONT);
 
   EXPECT_EQ(Installation::Wait(child), 0);
   EXPECT_TRUE(app_.PrintNames().empty());
@@ -252,7 +251,7 @@ TEST_F(ProcessFaults, ARegistryFileReplacedDuringARunTakesEffectAtTheNextRun) {
 TEST_F(ProcessFaults, AJobKilledMidwayPrintsAgainInTheNextRun) {
   app_.WriteJob("slow.ras", kFirst, PageHeader(16384, 16384) + std::string(4096, '\x55'));
   const pid_t child = Start();
-  ASSERT_TRUE(WaitForDocument(child));
+  ASSERT_TRUE(HoldAtDocument(child));
   kill(child, SIGKILL);
   EXPECT_EQ(Installation::Wait(child), 128 + SIGKILL);
   EXPECT_EQ(app_.PrintNames(), std::set<std::string>{"slow.ras"}) << "nothing is lost";

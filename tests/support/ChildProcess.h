@@ -1,10 +1,12 @@
 // Runs a program as a child process with some environment variables changed.
 #pragma once
 
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,4 +42,28 @@ inline int WaitForProgram(pid_t child) {
 inline int RunProgram(const std::string& path, const std::vector<std::string>& arguments,
                       const std::vector<std::pair<const char*, const char*>>& environment = {}) {
   return WaitForProgram(StartProgram(path, arguments, environment));
+}
+
+// Stops the child and waits until it is stopped; false when it has ended instead. The
+// child stays waitable either way, so WaitForProgram still gives its exit code.
+inline bool HoldStill(pid_t child) {
+  if (kill(child, SIGSTOP) != 0) return false;
+  siginfo_t info{};
+  if (waitid(P_PID, child, &info, WSTOPPED | WEXITED | WNOWAIT) != 0) return false;
+  return info.si_code == CLD_STOPPED;
+}
+
+// Lets the child run in slices of about a millisecond, held still in between, until
+// `reached` holds. True when it did: the child is then held still, at most one slice
+// past the moment it got there. False when the child ended first or `slices` ran out
+// (the child then runs on).
+inline bool StepUntil(pid_t child, const std::function<bool()>& reached, int slices = 60000) {
+  for (int i = 0; i < slices; ++i) {
+    if (!HoldStill(child)) return false;
+    if (reached()) return true;
+    kill(child, SIGCONT);
+    usleep(1000);
+  }
+  kill(child, SIGCONT);
+  return false;
 }

@@ -67,7 +67,8 @@ TEST_F(CupsFailureEndToEnd, AQueueThatRefusesJobsFailsTheJobAndTheRestWait) {
 // The queue goes away while the document is on its way to it: the job fails when it
 // ends, and nothing of it stays queued.
 TEST_F(CupsFailureEndToEnd, AQueueDeletedDuringTheJobFailsTheJobAndTheRestWait) {
-  // Sixteen pages of 1600 x 1200 busy pixels, so that drawing them takes a while.
+  // Sixteen pages of 1600 x 1200 busy pixels: drawing them takes many slices of the
+  // stepping below.
   std::string page = {char(1599 & 0xFF), char(1599 >> 8), char(1199 & 0xFF), char(1199 >> 8)};
   for (int i = 0; i < 1600 * 1200 / 8; ++i) page += char(i * 37 % 251);
   std::string pages;
@@ -75,17 +76,16 @@ TEST_F(CupsFailureEndToEnd, AQueueDeletedDuringTheJobFailsTheJobAndTheRestWait) 
   sandbox_.AddJob("first.ras", pages, 10);
   sandbox_.AddJob("later.txt", "waits\r\n");
   const pid_t run = sandbox_.Start();
+  // The program runs a millisecond at a time until CUPS shows its job, so the queue
+  // goes while the document is still arriving, however fast the machine draws.
   std::vector<int> jobs;
-  for (int i = 0; i < 3000 && jobs.empty() && kill(run, 0) == 0; ++i) {
-    jobs = JobsAfter(before_);
-    if (jobs.empty()) usleep(2000);
-  }
-  // Hold the program still while the queue goes.
-  kill(run, SIGSTOP);
-  const bool removed = queue_.Remove();
+  const bool created = StepUntil(run, [&] { return !(jobs = JobsAfter(before_)).empty(); });
+  const std::string reasons = created ? ReadJob(jobs[0])["job-state-reasons"] : "";
+  const bool removed = created && queue_.Remove();
   kill(run, SIGCONT);
   const int exit_code = KestrinSandbox::Wait(run);
-  ASSERT_EQ(jobs.size(), 1u) << "the job never reached CUPS";
+  ASSERT_TRUE(created) << "the job never reached CUPS";
+  ASSERT_NE(reasons.find("job-incoming"), std::string::npos) << "the document was complete already: " << reasons;
   ASSERT_TRUE(removed);
   ExpectFailedJob(exit_code, "EPrinter", queue_.Name());
   const JobAttributes job = WaitForJob(jobs[0]);
