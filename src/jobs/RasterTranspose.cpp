@@ -236,6 +236,9 @@ BandKernels VectorBandKernels() {
 }
 
 BandKernels BandKernelsForThisProcessor() {
-  static const BandKernels chosen = VectorBandKernels().transpose ? VectorBandKernels() : PortableBandKernels();
+  static const BandKernels chosen = [] {
+    const BandKernels vector = VectorBandKernels();
+    return vector.transpose ? vector : PortableBandKernels();
+  }();
   return chosen;
 }
