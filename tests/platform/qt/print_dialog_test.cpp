@@ -114,9 +114,23 @@ TEST_F(QtPrintDialogTest, CancelChangesNothing) {
   EXPECT_EQ(Printer().Copies(), 2);
 }
 
+// No print device at all while the object lives; the Qt device is back afterwards,
+// however the test ends.
+class NoPrintDevice {
+ public:
+  NoPrintDevice() {
+    SetPrintDeviceFactory(nullptr);
+    FreePrinter();
+  }
+  ~NoPrintDevice() {
+    SetPrintDeviceFactory([]() -> std::unique_ptr<PrintDevice> { return std::make_unique<QtPrintDevice>(); });
+  }
+  NoPrintDevice(const NoPrintDevice&) = delete;
+  NoPrintDevice& operator=(const NoPrintDevice&) = delete;
+};
+
 TEST_F(QtPrintDialogTest, WithNoPrinterAtAllTheUserCanStillCancel) {
-  SetPrintDeviceFactory(nullptr);
-  FreePrinter();
+  NoPrintDevice no_device;
   bool ok_enabled = true;
   QString warning;
   WhenShown([&](QDialog& dialog) {
@@ -127,7 +141,6 @@ TEST_F(QtPrintDialogTest, WithNoPrinterAtAllTheUserCanStillCancel) {
   EXPECT_FALSE(Execute());
   EXPECT_FALSE(ok_enabled);
   EXPECT_EQ(warning.toStdString(), "No printers are installed.");
-  SetPrintDeviceFactory([]() -> std::unique_ptr<PrintDevice> { return std::make_unique<QtPrintDevice>(); });
 }
 
 int g_handled = 0;
