@@ -44,7 +44,8 @@ TEST(AdvanceTable, FixedPitchWidthsEqualQtsOwnMeasurement) {
       const std::string text = RandomText(random, static_cast<std::size_t>(i), 0x20);
       const std::optional<int> width = table.Width(text);
       const int expected = courier.metrics->horizontalAdvance(AnsiToQString(text));
-      if (width) EXPECT_EQ(*width, expected) << "pixels " << pixels << " length " << i;
+      ASSERT_TRUE(width.has_value()) << "pixels " << pixels << " length " << i;
+      EXPECT_EQ(*width, expected) << "pixels " << pixels << " length " << i;
     }
     EXPECT_TRUE(table.Width("abc").has_value()) << "the fixed-pitch font should use the table";
   }
