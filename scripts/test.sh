@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs the whole test suite.
+# Installs what is needed, builds, and runs the whole test suite (in build/, or in
+# BUILD_DIR with the options of scripts/build.sh).
 # The end-to-end tests through real printers need a CUPS scheduler: when none answers,
 # this starts one for the run (scripts/cups.sh) and stops it again on every way out.
 # Without CUPS those tests skip and say so.
@@ -21,5 +22,5 @@ else
   echo "test.sh: not root, CUPS is left as it is (the CUPS tests skip without its test queues)" >&2
 fi
 
-cd build
+cd "${BUILD_DIR:-build}"
 ctest --output-on-failure -j"$(nproc)" --timeout 600
