@@ -8,4 +8,5 @@ export BUILD_DIR=${BUILD_DIR:-build-asan}
 export BUILD_TYPE=${BUILD_TYPE:-Debug}
 export KESTRIN_CMAKE_ARGS="-DKESTRIN_SANITIZE=ON -DKESTRIN_BUILD_BENCH=OFF ${KESTRIN_CMAKE_ARGS:-}"
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$(pwd)/scripts/lsan.supp}
 exec scripts/test.sh
