@@ -32,9 +32,10 @@ TEST_F(SysUtilsTest, StrToFloatReadsDecimalNumbers) {
 TEST_F(SysUtilsTest, StrToFloatRejectsWhatIsNoNumber) {
   for (const char* text : {"", "   ", "abc", "1,5", "1.2.3", "1 2", "e5", "1e", "--1", "0x10", "inf", "nan", ".",
                            "1e999"}) {
-    EXPECT_TRUE(Raises<EConvertError>([&] { StrToFloat(text); },
-                                      "'" + std::string(text) + "' is not a valid floating point value"))
-        << "'" << text << "'";
+    std::string message = "'";
+    message += text;
+    message += "' is not a valid floating point value";
+    EXPECT_TRUE(Raises<EConvertError>([&] { StrToFloat(text); }, message)) << "'" << text << "'";
   }
 }
 
