@@ -12,6 +12,7 @@
 #include "lineprint/PageGeometry.h"
 #include "lineprint/PrintProg.h"
 #include "platform/Forms.h"
+#include "platform/OutOfMemory.h"
 #include "platform/SysUtils.h"
 
 namespace {
@@ -59,28 +60,32 @@ class PrefixMeter {
   // Sign of (width of the first len characters) - (the width).
   int Compare(std::size_t len) {
     if (judge_ && len >= too_wide_) return 1;
-    const int w = canvas_.TextWidth(std::string(text_.substr(0, len)));
-    if (w > width_) {
-      too_wide_ = std::min(too_wide_, len);
-      return 1;
-    }
-    return w < width_ ? -1 : 0;
+    const int w = Measure(len);
+    return w > width_ ? 1 : w < width_ ? -1 : 0;
   }
   bool Wider(std::size_t len) { return Compare(len) > 0; }
 
-  bool WholeFits() {
+  // The width of the whole text when it fits; when it does not, the width of the
+  // first probe found wider, which tells as much without measuring the rest.
+  int WholeWidthOrWider() {
     const std::size_t n = text_.size();
-    if (!judge_) return !Wider(n);
-    for (std::size_t probe = kExactLimit;; probe = std::min(n, probe * 2)) {
-      if (Wider(probe)) return false;
-      if (probe == n) return true;
+    for (std::size_t probe = judge_ ? kExactLimit : n;; probe = std::min(n, probe * 2)) {
+      const int w = Measure(probe);
+      if (w > width_ || probe == n) return w;
     }
   }
+  bool WholeFits() { return WholeWidthOrWider() <= width_; }
 
   // How far a word needs to be followed: beyond this it is known to be too wide.
   std::size_t WordLimit() const { return judge_ ? too_wide_ : text_.size(); }
 
  private:
+  int Measure(std::size_t len) {
+    const int w = canvas_.TextWidth(std::string(text_.substr(0, len)));
+    if (w > width_) too_wide_ = std::min(too_wide_, len);
+    return w;
+  }
+
   TCanvas& canvas_;
   std::string_view text_;
   int width_;
@@ -241,6 +246,7 @@ int TLinePrinter::PageNumber() const {
   try {
     return Printer().PageNumber();
   } catch (...) {
+    RethrowOutOfMemory();
     return 1;
   }
 }
@@ -249,6 +255,7 @@ bool TLinePrinter::Printing() const {
   try {
     return Printer().Printing();
   } catch (...) {
+    RethrowOutOfMemory();
     return false;
   }
 }
@@ -316,6 +323,7 @@ void TLinePrinter::BeginDoc() {
     printer.BeginDoc();
     UpdateLineHeight();
   } catch (...) {
+    RethrowOutOfMemory();
     throw ELinePrinter("Unable to begin printing.");
   }
   UpdateProgress("Preparing to Print");
@@ -328,6 +336,7 @@ void TLinePrinter::EndDoc() {
     try {
       Printer().EndDoc();
     } catch (...) {
+      RethrowOutOfMemory();
       throw ELinePrinter("Unable to finish printing.");
     }
   } catch (...) {
@@ -342,6 +351,7 @@ int TLinePrinter::NewPage() {
   try {
     Printer().NewPage();
   } catch (...) {
+    RethrowOutOfMemory();
     throw ELinePrinter("Unable to print a new page.");
   }
   StartPage();
@@ -389,6 +399,7 @@ void TLinePrinter::UpdateLineHeight() {
       case lsDoubleSpace: line_height_ = ClampToInt(std::int64_t{h} * 2); break;
     }
   } catch (...) {
+    RethrowOutOfMemory();
     // The line pitch stays as it was.
   }
 }
@@ -420,6 +431,7 @@ std::size_t TLinePrinter::FitLength(std::string_view text, int width, bool wrap)
     }
     return Bisect(text, meter);
   } catch (...) {
+    RethrowOutOfMemory();
     return text.size();  // a printer that cannot measure: the whole text
   }
 }
@@ -432,16 +444,20 @@ std::string TLinePrinter::FitText(std::string& text, int width) {
 }
 
 void TLinePrinter::WriteLine(const std::string& text) {
-  const std::string line = text.find('\t') != std::string::npos ? ExpandTabs(text, tab_size_) : text;
+  std::string expanded;  // only a line with tabs is copied
+  const std::string& line = text.find('\t') != std::string::npos ? (expanded = ExpandTabs(text, tab_size_)) : text;
+  const int width = PrintableWidth();
+  // A line far wider than the text area is known to be wider from a prefix: measuring
+  // all of a line of millions of characters would cost as much as printing it.
   int w;
   try {
-    w = Canvas().TextWidth(line);
+    w = PrefixMeter(Canvas(), line, width).WholeWidthOrWider();
   } catch (...) {
+    RethrowOutOfMemory();
     w = 0;
   }
   // A single character wider than the text area cannot be fitted any further; it is
   // printed as a line of its own rather than fitted again without end.
-  const int width = PrintableWidth();
   if (w > width && line.size() > 1) {
     if (word_wrap_)
       WrapLine(line);
@@ -486,6 +502,7 @@ void TLinePrinter::WriteFitting(std::string_view line, int width) {
     SetBkMode(Canvas().Handle(), TRANSPARENT);
     Canvas().TextOut(area.left + current_x_, area.top + current_y_, std::string(line));
   } catch (...) {
+    RethrowOutOfMemory();
     // Nothing is reported; the line still advances.
   }
   NewLine();
@@ -609,6 +626,7 @@ void TLinePrinter::DrawBorders() {
       canvas.LineTo(right + ox, bottom + ox);
     }
   } catch (...) {
+    RethrowOutOfMemory();
     // The lines not yet drawn are left out; the header and footer still print.
   }
 }

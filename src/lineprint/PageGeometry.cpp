@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/OutOfMemory.h"
+
 namespace {
 
 // Stands in for the printer's resolution when the printer cannot be asked.
@@ -41,6 +43,7 @@ bool PageGeometry::Reading::Get(int& value) const {
       value_ = GetDeviceCaps(Printer().Handle(), index_);
       ok_ = true;
     } catch (...) {
+      RethrowOutOfMemory();
       ok_ = false;
     }
   }
