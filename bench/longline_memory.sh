@@ -38,7 +38,8 @@ for mb in "${sizes[@]}"; do
       /usr/bin/time -f '%e %M' -o "$work/time" "$work/run/kestrin" x >/dev/null 2>&1
   ) || status=$?
   read -r secs kib < "$work/time"
-  pdf=$(ls "$work"/home/PDF/*.pdf 2>/dev/null | head -1 || true)
-  pages=$([ -n "$pdf" ] && pdfinfo "$pdf" | awk '/^Pages:/ {print $2}' || echo "-")
+  pdf=$(find "$work/home" -name '*.pdf' | head -1)
+  pages=-
+  [ -z "$pdf" ] || pages=$(pdfinfo "$pdf" | awk '/^Pages:/ {print $2}')
   printf '%-8s %-6s %-10s %-8s %s\n' "$mb" "$status" "$secs" "$((kib / 1024))" "$pages"
 done
