@@ -539,9 +539,9 @@ std::vector<TLinePrinter::Column> TLinePrinter::ColumnLayout() {
   return columns;
 }
 
-void TLinePrinter::WriteRow(const std::string& text) { WriteRowWith(text, word_wrap_); }
+void TLinePrinter::WriteRow(const std::string& text) { WriteRowWith(text, false); }
 
-void TLinePrinter::WriteRowWith(const std::string& text, bool continue_passes) {
+void TLinePrinter::WriteRowWith(const std::string& text, bool frame_row) {
   const std::vector<Column> columns = ColumnLayout();
   std::string row = text;
   TStringList cells;
@@ -559,7 +559,8 @@ void TLinePrinter::WriteRowWith(const std::string& text, bool continue_passes) {
       current_x_ = ClampToInt(std::int64_t{current_x_} + columns[i].width + kColumnGap);
     }
     if (current_y_ >= 0 && current_y_ < PrintableHeight()) NewLine();
-    if (!continue_passes || continuation.find_first_not_of('|') == std::string::npos) return;
+    // Asked after every pass: a handler of the pass's new line may have changed it.
+    if (frame_row || !word_wrap_ || continuation.find_first_not_of('|') == std::string::npos) return;
     row = std::move(continuation);
   }
 }
@@ -641,13 +642,13 @@ void TLinePrinter::DrawHeaderAndFooter() {
       current_y_ = ClampToInt(-std::int64_t{o} - line_height_);
       current_x_ = 0;
       table_format_ = header_format_;
-      if (std::int64_t{TopOffset()} + current_y_ >= 0) WriteRowWith(header_, false);
+      if (std::int64_t{TopOffset()} + current_y_ >= 0) WriteRowWith(header_, true);
     }
     if (!footer_.empty()) {
       current_y_ = ClampToInt(std::int64_t{o} + PrintableHeight());
       current_x_ = 0;
       table_format_ = footer_format_;
-      if (std::int64_t{TopOffset()} + current_y_ <= Printer().PageHeight()) WriteRowWith(footer_, false);
+      if (std::int64_t{TopOffset()} + current_y_ <= Printer().PageHeight()) WriteRowWith(footer_, true);
     }
   } catch (...) {
     table_format_ = saved_format;
