@@ -187,6 +187,8 @@ long RegDeleteValueA(HKEY key, const char* name) {
       NewFileMode(key->hive));
 }
 
+std::string CurrentUserHiveLocation() { return HivePath(RegHive::CurrentUser); }
+
 long RegCloseKey(HKEY key) {
   if (!key) return ERROR_INVALID_HANDLE;
   if (!key->predefined) delete key;

@@ -148,7 +148,7 @@ TEST_F(QtPrintDialogTest, WithoutADisplayExecuteRaisesInsteadOfWaiting) {
     Execute();
     FAIL() << "no exception";
   } catch (const EPrinter& e) {
-    EXPECT_EQ(e.Message(), kNoDisplayForPrintDialog);
+    EXPECT_EQ(e.Message(), NoDisplayForPrintDialog());
   }
 }
 
