@@ -8,6 +8,7 @@ packages=(
   fonts-liberation poppler-utils
   cups cups-client cups-bsd printer-driver-cups-pdf
   ghostscript enscript imagemagick time python3
+  xvfb x11-apps
 )
 missing=()
 for p in "${packages[@]}"; do
