@@ -6,21 +6,22 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
-#include "../support/KestrinSandbox.h"
+#include "support/Installation.h"
 
 namespace {
 
 // Starts the run with its standard output and error going into `file`.
-pid_t StartInto(const KestrinSandbox& sandbox, const KestrinSandbox::Environment& environment,
+pid_t StartInto(const Installation& sandbox, const Installation::Environment& environment,
                 const std::filesystem::path& file) {
   const int out = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   const int saved_out = dup(1), saved_err = dup(2);
   dup2(out, 1);
   dup2(out, 2);
-  const pid_t child = sandbox.Start(environment);
+  const pid_t child = sandbox.Start({"x"}, environment);
   dup2(saved_out, 1);
   dup2(saved_err, 2);
   close(saved_out);
@@ -40,14 +41,14 @@ TEST(QuietOutput, NoLocaleMakesARunWriteToTheConsole) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.variable) + "=" + c.value);
-    KestrinSandbox sandbox;
-    sandbox.AddJob("note.txt", "Hello\r\n");
+    Installation sandbox;
+    sandbox.WriteJob("note.txt", UtcSeconds(2024, 6, 1), "Hello\r\n");
     const std::filesystem::path console = sandbox.Root() / "console";
-    KestrinSandbox::Environment environment = {sandbox.NoCupsServer(), {"LC_ALL", ""}, {"FC_LANG", ""}};
+    Installation::Environment environment = {sandbox.NoCupsServer(), {"LC_ALL", ""}, {"LANG", ""}, {"FC_LANG", ""}};
     environment.emplace_back(c.variable, c.value);
-    EXPECT_EQ(KestrinSandbox::Wait(StartInto(sandbox, environment, console)), 0);
+    EXPECT_EQ(Installation::Wait(StartInto(sandbox, environment, console)), 0);
     EXPECT_EQ(ReadFile(console), "");
-    EXPECT_EQ(sandbox.PdfFiles(), std::vector<std::string>{"Varnholt.pdf"});
+    EXPECT_EQ(sandbox.PdfFiles(), std::set<std::string>{"Varnholt.pdf"});
   }
 }
 

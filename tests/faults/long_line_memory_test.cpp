@@ -8,9 +8,11 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 
-#include "../support/KestrinSandbox.h"
+#include "support/Installation.h"
+#include "support/PdfReadback.h"
 
 namespace {
 
@@ -27,38 +29,38 @@ std::string LongLine(std::size_t size) {
 }
 
 // Starts a queue run of the sandbox with its address space limited to `limit`.
-pid_t StartWithAddressSpace(const KestrinSandbox& sandbox, rlim_t limit) {
+pid_t StartWithAddressSpace(const Installation& sandbox, rlim_t limit) {
   rlimit saved{};
   getrlimit(RLIMIT_AS, &saved);
   rlimit lowered = saved;
   lowered.rlim_cur = std::min(saved.rlim_max, limit);
   setrlimit(RLIMIT_AS, &lowered);
-  const pid_t child = sandbox.Start({sandbox.NoCupsServer()});
+  const pid_t child = sandbox.Start({"x"}, {sandbox.NoCupsServer()});
   setrlimit(RLIMIT_AS, &saved);
   return child;
 }
 
 int PdfPages(const std::filesystem::path& pdf) {
-  const std::string info = qt_test::Shell("pdfinfo " + qt_test::Quoted(pdf));
+  const std::string info = Shell("pdfinfo " + Quoted(pdf));
   const std::size_t at = info.find("Pages:");
   return at == std::string::npos ? 0 : std::stoi(info.substr(at + 6));
 }
 
 std::string PageText(const std::filesystem::path& pdf, int page) {
   const std::string n = std::to_string(page);
-  return qt_test::Shell("pdftotext -f " + n + " -l " + n + " " + qt_test::Quoted(pdf) + " -");
+  return Shell("pdftotext -f " + n + " -l " + n + " " + Quoted(pdf) + " -");
 }
 
 TEST(LongLineUnderMemoryLimit, AFiftyMegabyteLineIsPrintedWhole) {
-  KestrinSandbox sandbox;
+  Installation sandbox;
   sandbox.StoreSettings("Print to PDF", 1);
   const std::size_t characters = 52'000'000;  // 2.6e9 device units at 600 dpi
-  sandbox.AddJob("line.txt", LongLine(characters));
+  sandbox.WriteJob("line.txt", UtcSeconds(2024, 6, 1), LongLine(characters));
 
-  EXPECT_EQ(KestrinSandbox::Wait(StartWithAddressSpace(sandbox, kAddressSpace)), 0);
+  EXPECT_EQ(Installation::Wait(StartWithAddressSpace(sandbox, kAddressSpace)), 0);
   EXPECT_EQ(sandbox.Log(), "");
   EXPECT_TRUE(sandbox.Waiting().empty());
-  ASSERT_EQ(sandbox.PdfFiles(), std::vector<std::string>{"Varnholt.pdf"});
+  ASSERT_EQ(sandbox.PdfFiles(), std::set<std::string>{"Varnholt.pdf"});
   const std::filesystem::path pdf = sandbox.PdfFolder() / "Varnholt.pdf";
   // A page holds fewer than 100 lines of fewer than 100 characters.
   const int pages = PdfPages(pdf);

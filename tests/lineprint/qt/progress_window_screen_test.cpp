@@ -2,6 +2,8 @@
 // read back by another client (xwd), while a document prints and nothing processes
 // events: the window used to stay an unpainted black rectangle for the whole document.
 // Skipped, saying why, where Xvfb or xwd is missing or the server does not start.
+#include <gtest/gtest.h>
+
 #include <QLabel>
 #include <QWidget>
 
@@ -18,7 +20,8 @@
 #include <optional>
 #include <string>
 
-#include "../../platform/qt/QtTestEnvironment.h"
+#include "support/PdfReadback.h"
+#include "platform/qt/QtBackends.h"
 #include "lineprint/LinePrint.h"
 #include "lineprint/PrintProg.h"
 #include "platform/Application.h"
@@ -130,7 +133,7 @@ int Channel(std::uint32_t pixel, std::uint32_t mask) {
 
 // Reads the root window with xwd (a ZPixmap of 24 or 32 bits per pixel).
 std::optional<Shot> TakeShot() {
-  const std::string xwd = qt_test::Shell("xwd -root -silent -display " + VirtualScreen::Display());
+  const std::string xwd = Shell("xwd -root -silent -display " + VirtualScreen::Display());
   if (xwd.size() < 100) return std::nullopt;
   const std::uint32_t header = Card32(xwd, 0), width = Card32(xwd, 16), height = Card32(xwd, 20),
                       lsb_first = Card32(xwd, 28) == 0, bits = Card32(xwd, 44), line = Card32(xwd, 48),
