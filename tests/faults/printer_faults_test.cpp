@@ -36,7 +36,10 @@ struct FaultCase {
   int documents;          // documents begun (the job's, and the waiting job's after a clean run)
   bool jobDocumentEnded;
   int jobPages;
+  RecordingDevice::FailWith failure = RecordingDevice::FailWith::EPrinterError;
 };
+
+constexpr auto kOutOfMemory = RecordingDevice::FailWith::OutOfMemory;
 
 // A text job of two pages (a form-feed line between its two lines) and a raster job of
 // two 3 x 3 pages: each job asks for a new page exactly once.
@@ -60,6 +63,16 @@ const FaultCase kCases[] = {
     {"TextTextWidth", Kind::Text, Op::TextWidth, 0, "", "", 2, true, 2},
     {"TextDeviceCaps", Kind::Text, Op::DeviceCaps, 0, "", "", 2, true, 2},
     {"TextEndDoc", Kind::Text, Op::EndDoc, 1, "ELinePrinter", "Unable to finish printing.", 1, false, 2},
+    // Running out of memory is never swallowed, nor turned into a printer failure: the
+    // job fails with it wherever it happens, even where a printer failure is tolerated.
+    {"TextTextOutOutOfMemory", Kind::Text, Op::TextOut, 1, "EOutOfMemory", "Out of memory.", 1, true, 1, kOutOfMemory},
+    {"TextSetBkModeOutOfMemory", Kind::Text, Op::SetBkMode, 1, "EOutOfMemory", "Out of memory.", 1, true, 1, kOutOfMemory},
+    {"TextTextWidthOutOfMemory", Kind::Text, Op::TextWidth, 1, "EOutOfMemory", "Out of memory.", 1, true, 1, kOutOfMemory},
+    {"TextDeviceCapsOutOfMemory", Kind::Text, Op::DeviceCaps, 1, "EOutOfMemory", "Out of memory.", 0, false, 0, kOutOfMemory},
+    {"TextTextMetricsOutOfMemory", Kind::Text, Op::TextMetrics, 1, "EOutOfMemory", "Out of memory.", 1, false, 1, kOutOfMemory},
+    {"TextBeginDocOutOfMemory", Kind::Text, Op::BeginDoc, 1, "EOutOfMemory", "Out of memory.", 0, false, 0, kOutOfMemory},
+    {"TextNewPageOutOfMemory", Kind::Text, Op::NewPage, 1, "EOutOfMemory", "Out of memory.", 1, true, 1, kOutOfMemory},
+    {"TextEndDocOutOfMemory", Kind::Text, Op::EndDoc, 1, "EOutOfMemory", "Out of memory.", 1, false, 2, kOutOfMemory},
 };
 
 void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
@@ -108,7 +121,7 @@ TEST_P(PrinterFaults, EndAsTheirOperationDemands) {
     config.default_printer = -1;
   }
   RecordingDevice& device = InstallRecordingDevice(config);
-  if (c.failing) device.FailOn(*c.failing);
+  if (c.failing) device.FailOn(*c.failing, 0, c.failure);
 
   EXPECT_EQ(RunProgramBlock(ProcessSpool), c.exitCode);
 
