@@ -11,6 +11,7 @@
 
 #include <sched.h>
 #include <signal.h>
+#include <string.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 
@@ -112,11 +113,19 @@ class ProcessFaults : public ::testing::Test {
   }
 
   // Runs the child a millisecond at a time until Print to PDF has begun a document
-  // (its file exists under a temporary name) and holds it still there; false when the
-  // process ended first. The stepping keeps a fast machine from finishing the document
-  // before the test acts on it.
+  // (the child holds a file of the PDF folder open: the document, which has no name
+  // yet) and holds it still there; false when the process ended first. The stepping
+  // keeps a fast machine from finishing the document before the test acts on it.
   bool HoldAtDocument(pid_t child) const {
-    return StepUntil(child, [this] { return !Pdfs().empty(); });
+    return StepUntil(child, [this, child] { return HoldsFileIn(child, home_ + "/PDF/"); });
+  }
+
+  static bool HoldsFileIn(pid_t process, const std::string& folder) {
+    std::error_code gone;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(process) + "/fd", gone)) {
+      if (fs::read_symlink(fd.path(), gone).string().starts_with(folder)) return true;
+    }
+    return false;
   }
 
   std::vector<LogEntry> LogEntries() const {
@@ -248,19 +257,26 @@ TEST_F(ProcessFaults, ARegistryFileReplacedDuringARunTakesEffectAtTheNextRun) {
   EXPECT_EQ(app_.PrintNames(), std::set<std::string>{"next.txt"});
 }
 
+// Killed in the middle of a document, the job stays for the next run, and the
+// document being written leaves no file, finished or temporary.
 TEST_F(ProcessFaults, AJobKilledMidwayPrintsAgainInTheNextRun) {
-  app_.WriteJob("slow.ras", kFirst, PageHeader(16384, 16384) + std::string(4096, '\x55'));
-  const pid_t child = Start();
-  ASSERT_TRUE(HoldAtDocument(child));
-  kill(child, SIGKILL);
-  EXPECT_EQ(Installation::Wait(child), 128 + SIGKILL);
-  EXPECT_EQ(app_.PrintNames(), std::set<std::string>{"slow.ras"}) << "nothing is lost";
-  for (const std::string& name : Pdfs()) EXPECT_EQ(name.find("Varnholt"), std::string::npos) << name << " is no finished PDF";
+  for (const int signal : {SIGKILL, SIGTERM}) {
+    SCOPED_TRACE(strsignal(signal));
+    app_.WriteJob("slow.ras", kFirst, PageHeader(16384, 16384) + std::string(4096, '\x55'));
+    const pid_t child = Start();
+    ASSERT_TRUE(HoldAtDocument(child));
+    kill(child, signal);
+    kill(child, SIGCONT);
+    EXPECT_EQ(Installation::Wait(child), 128 + signal);
+    EXPECT_EQ(app_.PrintNames(), std::set<std::string>{"slow.ras"}) << "nothing is lost";
+    EXPECT_TRUE(Pdfs().empty()) << "no finished or temporary PDF";
 
-  EXPECT_EQ(Run(), 0);
-  EXPECT_TRUE(app_.PrintNames().empty());
-  EXPECT_EQ(Pdfs().count("Varnholt.pdf"), 1u);
-  EXPECT_TRUE(LogEntries().empty()) << app_.ReadLog();
+    EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(app_.PrintNames().empty());
+    EXPECT_EQ(Pdfs(), std::set<std::string>{"Varnholt.pdf"});
+    EXPECT_TRUE(LogEntries().empty()) << app_.ReadLog();
+    fs::remove(app_.Scratch() / "home/PDF/Varnholt.pdf");
+  }
 }
 
 // Two spoolers released at the same instant: one takes the lock and prints the job,
