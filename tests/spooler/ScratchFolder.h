@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -31,6 +32,12 @@ class ScratchFolder : public TempDir {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out) throw std::runtime_error("cannot write " + file);
     return file;
+  }
+
+  // The bytes of a file; empty when it cannot be read.
+  std::string ReadAll(const std::string& name) const {
+    std::ifstream in(*this / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
   // A file whose last-write time is `seconds` after 1970-01-01 00:00 UTC (may be

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,13 +28,19 @@ class SpoolQueueTest : public ::testing::Test {
  protected:
   void SetUp() override {
     spool_ = scratch_.Folder("PRINT") + "/";
+    // What the queue remembers between runs goes to the test's own state folder.
+    if (const char* old = std::getenv("XDG_STATE_HOME")) savedState_ = old;
+    setenv("XDG_STATE_HOME", scratch_.Folder("state").c_str(), 1);
     SpoolActions& actions = SpoolQueueActions();
     actions.executablePath = [this] { return scratch_ / "kestrin"; };
     actions.loadPrinterSettings = [this] { ++settingsLoads_; };
     actions.printTextJob = [this](const std::string& path) { Record("text", path); };
     actions.printRasterJob = [this](const std::string& path) { Record("raster", path); };
   }
-  void TearDown() override { SpoolQueueActions() = DefaultSpoolActions(); }
+  void TearDown() override {
+    SpoolQueueActions() = DefaultSpoolActions();
+    if (savedState_) setenv("XDG_STATE_HOME", savedState_->c_str(), 1); else unsetenv("XDG_STATE_HOME");
+  }
 
   std::string Job(const std::string& name, long long seconds) {
     return scratch_.WriteAt("PRINT/" + name, seconds);
@@ -48,6 +56,8 @@ class SpoolQueueTest : public ::testing::Test {
   std::vector<JobCall> calls_;
 
  private:
+  std::optional<std::string> savedState_;
+
   void Record(const std::string& kind, const std::string& path) {
     ASSERT_EQ(ExtractFilePath(path), spool_);
     const std::string name = path.substr(spool_.size());

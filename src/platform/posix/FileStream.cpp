@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/Exceptions.h"
+#include "platform/posix/JobFileBinding.h"
 #include "platform/posix/Leases.h"
 
 namespace {
@@ -32,11 +33,24 @@ std::string FullPath(const std::string& fileName) {
 // opens them (see JobFile.h).
 bool LeaseAvailable(int fd, int leaseType) { return AskLease(fd, leaseType) != LeaseAnswer::kRefused; }
 
+// A job file the queue holds open is read through that open, never through its path
+// again (JobFile.h); any other path is opened here.
+int OpenOrShare(const std::string& fileName) {
+  if (const JobFileBinding* bound = BoundJobFile(fileName)) {
+    if (bound->handle < 0) {
+      errno = bound->error;
+      return -1;
+    }
+    return fcntl(bound->handle, F_DUPFD_CLOEXEC, 0);
+  }
+  return open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+}
+
 }  // namespace
 
 TFileStream::TFileStream(const std::string& fileName, unsigned mode) : file_name_(fileName) {
   if ((mode & 0x3) != fmOpenRead) FailOpen(fileName, EINVAL);
-  handle_ = open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  handle_ = OpenOrShare(fileName);
   if (handle_ < 0) FailOpen(fileName, errno);
   struct stat info {};
   int refusal = 0;
