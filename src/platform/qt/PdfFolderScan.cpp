@@ -2,13 +2,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <functional>
 
-#include "platform/posix/Leases.h"
 
 namespace {
 
@@ -38,16 +38,29 @@ int NumberIn(const std::string& name, const std::string& stem) {
   return std::atoi(digits.c_str());
 }
 
-// A regular file of this user that nobody has open (a write lease is granted only
-// then); never a link, and opening it cannot block.
-bool IsOwnUnusedFile(int folder, const std::string& name) {
+// Removes `name` when it is a regular file of this user that nobody else has open;
+// never a link, and opening it cannot block. The kernel grants a write lease only
+// while no other open of the file exists; the lease is held across the removal. An
+// open by someone else meanwhile sends the lease-break signal (SIGIO, whose default
+// action ends the process), so it is ignored for that moment.
+bool RemoveIfOwnAndUnused(int folder, const std::string& name) {
   const int fd = openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat status {};
-  const bool unused = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == geteuid() &&
-                      AskLease(fd, F_WRLCK) == LeaseAnswer::kGranted;
+  bool removed = false;
+  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == geteuid()) {
+    struct sigaction ignore {}, saved {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGIO, &ignore, &saved);
+    if (fcntl(fd, F_SETLEASE, F_WRLCK) == 0) {
+      removed = unlinkat(folder, name.c_str(), 0) == 0;
+      fcntl(fd, F_SETLEASE, F_UNLCK);
+    }
+    sigaction(SIGIO, &saved, nullptr);
+  }
   close(fd);
-  return unused;
+  return removed;
 }
 
 }  // namespace
@@ -69,7 +82,7 @@ bool IsTemporaryDocumentName(const std::string& name) {
 int RemoveStaleTemporaryFiles(const std::string& folder) {
   int removed = 0;
   ForEachEntry(folder, [&](int dir, const std::string& name) {
-    if (IsTemporaryDocumentName(name) && IsOwnUnusedFile(dir, name) && unlinkat(dir, name.c_str(), 0) == 0) ++removed;
+    if (IsTemporaryDocumentName(name) && RemoveIfOwnAndUnused(dir, name)) ++removed;
   });
   return removed;
 }
