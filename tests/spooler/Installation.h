@@ -77,7 +77,12 @@ class Installation {
         "XDG_CONFIG_HOME=" + config_, "XDG_CONFIG_DIRS=" + configDirs_, "QT_QPA_PLATFORM=offscreen",
         "LANG=C",
     };
-    env.insert(env.end(), extra.begin(), extra.end());
+    // An extra variable replaces one of the same name; "NAME=" alone removes it.
+    for (const std::string& variable : extra) {
+      const std::string name = variable.substr(0, variable.find('=') + 1);
+      std::erase_if(env, [&](const std::string& e) { return e.starts_with(name); });
+      if (variable.size() > name.size()) env.push_back(variable);
+    }
     return env;
   }
 
