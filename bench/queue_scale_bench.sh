@@ -19,12 +19,16 @@ for count in "${counts[@]}"; do
   chmod 700 "$work/runtime"
   cp "$binary" "$work/run/kestrin"
   # Jobs one second apart in age, oldest first by name as well.
-  base=$(( $(date +%s) - count - 60 ))
-  for i in $(seq 1 "$count"); do
-    printf 'job %d\r\n' "$i" > "$work/run/PRINT/job$i.txt"
-  done
-  for i in $(seq 1 "$count"); do echo "@$((base + i)) $work/run/PRINT/job$i.txt"; done |
-    while read -r stamp path; do touch -d "$stamp" "$path"; done
+  python3 - "$work/run/PRINT" "$count" <<'PY'
+import os, sys, time
+folder, count = sys.argv[1], int(sys.argv[2])
+base = int(time.time()) - count - 60
+for i in range(1, count + 1):
+    path = os.path.join(folder, "job%d.txt" % i)
+    with open(path, "wb") as f:
+        f.write(b"job %d\r\n" % i)
+    os.utime(path, (base + i, base + i))
+PY
   start=$(date +%s.%N)
   HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_STATE_HOME="$work/home/.state" \
     XDG_RUNTIME_DIR="$work/runtime" CUPS_SERVER="$work/no-cups.sock" LC_ALL=C QT_QPA_PLATFORM=offscreen \

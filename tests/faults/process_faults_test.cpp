@@ -217,17 +217,22 @@ TEST_F(ProcessFaults, AFileSizeLimitFailsTheDocumentLikeAFullDisk) {
   EXPECT_TRUE(Pdfs().empty()) << "neither a finished nor a temporary file is left";
 }
 
-// Job files that cannot be deleted print once per run, not over and over; they stay
-// for the next run.
+// Job files that cannot be deleted print once, not at every run: each failed deletion
+// is logged once, the files stay, and later runs leave them alone while unchanged.
 TEST_F(ProcessFaults, ASpoolFolderThatCannotBeWrittenPrintsEachJobOnce) {
   if (!Mount(app_.Print(), "size=1m")) GTEST_SKIP() << "the sandbox allows no mounts";
   app_.WriteJob("a.txt", kFirst, "first\r\n");
   app_.WriteJob("b.txt", kLater, "second\r\n");
   ASSERT_TRUE(RemountReadOnly(app_.Print()));
-  EXPECT_EQ(Run(), 0);
+  for (int run = 0; run < 3; ++run) EXPECT_EQ(Run(), 0) << "run " << run;
   EXPECT_EQ(Pdfs(), (std::set<std::string>{"Varnholt.pdf", "Varnholt (2).pdf"}));
   EXPECT_EQ(app_.PrintNames(), (std::set<std::string>{"a.txt", "b.txt"}));
-  EXPECT_TRUE(LogEntries().empty()) << app_.ReadLog();
+  const std::vector<LogEntry> entries = LogEntries();
+  ASSERT_EQ(entries.size(), 2u) << app_.ReadLog();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(entries[i].className, "EInOutError");
+    EXPECT_EQ(entries[i].message, "Cannot delete file \"" + app_.Print(i == 0 ? "a.txt" : "b.txt") + "\".");
+  }
 }
 
 // The settings are read once, when the run starts: a registry file replaced during the
