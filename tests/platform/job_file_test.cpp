@@ -5,7 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "../spooler/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 #include "platform/FileSearch.h"
 #include "platform/JobFile.h"
 

@@ -4,15 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "ScratchFolder.h"
 #include "platform/PathUtils.h"
 #include "spooler/SpoolQueue.h"
+#include "support/ScopedEnvironment.h"
+#include "support/ScopedSpoolActions.h"
+#include "support/ScratchFolder.h"
 
 struct JobCall {
   std::string kind;  // "text" or "raster"
@@ -29,17 +29,11 @@ class SpoolQueueTest : public ::testing::Test {
   void SetUp() override {
     spool_ = scratch_.Folder("PRINT") + "/";
     // What the queue remembers between runs goes to the test's own state folder.
-    if (const char* old = std::getenv("XDG_STATE_HOME")) savedState_ = old;
-    setenv("XDG_STATE_HOME", scratch_.Folder("state").c_str(), 1);
-    SpoolActions& actions = SpoolQueueActions();
-    actions.executablePath = [this] { return scratch_ / "kestrin"; };
-    actions.loadPrinterSettings = [this] { ++settingsLoads_; };
-    actions.printTextJob = [this](const std::string& path) { Record("text", path); };
-    actions.printRasterJob = [this](const std::string& path) { Record("raster", path); };
-  }
-  void TearDown() override {
-    SpoolQueueActions() = DefaultSpoolActions();
-    if (savedState_) setenv("XDG_STATE_HOME", savedState_->c_str(), 1); else unsetenv("XDG_STATE_HOME");
+    environment_.Set("XDG_STATE_HOME", scratch_.Folder("state"));
+    actions_->executablePath = [this] { return scratch_ / "kestrin"; };
+    actions_->loadPrinterSettings = [this] { ++settingsLoads_; };
+    actions_->printTextJob = [this](const std::string& path) { Record("text", path); };
+    actions_->printRasterJob = [this](const std::string& path) { Record("raster", path); };
   }
 
   std::string Job(const std::string& name, long long seconds) {
@@ -51,13 +45,14 @@ class SpoolQueueTest : public ::testing::Test {
   std::function<void(const std::string& name)> onPrint_;
 
   ScratchFolder scratch_;
+  // What the queue calls; the real routines are back after each test.
+  ScopedSpoolActions actions_;
+  ScopedEnvironment environment_;
   std::string spool_;
   int settingsLoads_ = 0;
   std::vector<JobCall> calls_;
 
  private:
-  std::optional<std::string> savedState_;
-
   void Record(const std::string& kind, const std::string& path) {
     ASSERT_EQ(ExtractFilePath(path), spool_);
     const std::string name = path.substr(spool_.size());

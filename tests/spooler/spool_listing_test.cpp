@@ -8,7 +8,8 @@
 
 #include <functional>
 
-#include "ScratchFolder.h"
+#include "support/Files.h"
+#include "support/ScratchFolder.h"
 #include "platform/PathUtils.h"
 #include "spooler/SpoolListing.h"
 
@@ -85,7 +86,7 @@ TEST_F(SpoolListingTest, AnyOtherChangeIsReadAtOnce) {
 TEST_F(SpoolListingTest, ReadingTheFilesIsNoChange) {
   TSpoolListing listing(Folder(), true);
   listing.NewestFirst();
-  EXPECT_EQ(folder_.ReadAll("job1"), "job");
+  EXPECT_EQ(ReadFile(folder_ / "job1"), "job");
   listing.NewestFirst();
   EXPECT_EQ(listing.Reads(), 1);
 }

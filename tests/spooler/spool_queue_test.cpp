@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include "SpoolQueueFixture.h"
+#include "support/Files.h"
 #include "platform/Exceptions.h"
 #include "platform/FileSearch.h"
 #include "platform/FileStream.h"
+#include "support/Raises.h"
 
 namespace {
 
@@ -23,13 +25,13 @@ std::string ReadAsAJobDoes(const std::string& path) {
 
 TEST_F(SpoolQueueTest, SpoolFolderIsPrintBesideTheExecutable) {
   EXPECT_EQ(SpoolFolder(), scratch_.Path().string() + "/PRINT/");
-  SpoolQueueActions().executablePath = [] { return std::string("/opt/app/bin/kestrin"); };
+  actions_->executablePath = [] { return std::string("/opt/app/bin/kestrin"); };
   EXPECT_EQ(SpoolFolder(), "/opt/app/bin/PRINT/");
 }
 
 TEST_F(SpoolQueueTest, AnUnknownExecutablePathRaisesInsteadOfUsingTheCurrentFolder) {
   for (const char* path : {"", "kestrin"}) {
-    SpoolQueueActions().executablePath = [path] { return std::string(path); };
+    actions_->executablePath = [path] { return std::string(path); };
     EXPECT_THROW(SpoolFolder(), Exception) << path;
     EXPECT_THROW(ProcessSpool(), Exception) << path;
   }
@@ -128,7 +130,7 @@ TEST_F(SpoolQueueTest, FindOldestJobClearsItsResultFirst) {
 
 TEST_F(SpoolQueueTest, FailingSettingsTouchNoFile) {
   Job("job.txt", t0);
-  SpoolQueueActions().loadPrinterSettings = [] { throw ERegistryException("Failed to get data for 'Copies'"); };
+  actions_->loadPrinterSettings = [] { throw ERegistryException("Failed to get data for 'Copies'"); };
   EXPECT_THROW(ProcessSpool(), ERegistryException);
   EXPECT_TRUE(calls_.empty());
   EXPECT_EQ(SpoolNames(), std::set<std::string>{"job.txt"});
@@ -139,12 +141,7 @@ TEST_F(SpoolQueueTest, AJobThatRaisesIsDeletedAndEndsTheRun) {
   Job("second.txt", t0 + kDay);
   Job("third", t0 + 2 * kDay);
   onPrint_ = [](const std::string&) { throw EPrinter("Printer failed"); };
-  try {
-    ProcessSpool();
-    FAIL() << "the job's exception leaves the run";
-  } catch (const EPrinter& e) {
-    EXPECT_EQ(e.Message(), "Printer failed");
-  }
+  ASSERT_TRUE(Raises<EPrinter>([] { ProcessSpool(); }, "Printer failed")) << "the job's exception leaves the run";
   EXPECT_EQ(calls_, (std::vector<JobCall>{{"raster", "first"}}));
   EXPECT_EQ(SpoolNames(), (std::set<std::string>{"second.txt", "third"}));
 }
@@ -170,7 +167,7 @@ TEST_F(SpoolQueueTest, AFileAddedWhileAJobPrintsJoinsTheSameRunByItsOwnStamp) {
 TEST_F(SpoolQueueTest, AFileThatCannotBeDeletedIsPrintedOnceAcrossRuns) {
   const std::string stuck = Job("stuck", t0);
   Job("next", t0 + kDay);
-  SpoolQueueActions().deleteFile = [](const std::string& path) {
+  actions_->deleteFile = [](const std::string& path) {
     return path.ends_with("/stuck") ? false : DeleteFile(path);
   };
   ProcessSpool();
@@ -189,7 +186,7 @@ TEST_F(SpoolQueueTest, AFileThatCannotBeDeletedIsPrintedOnceAcrossRuns) {
 
   std::filesystem::remove(stuck);
   ProcessSpool();
-  EXPECT_EQ(scratch_.ReadAll("state/quillon/kestrin-printed"), "") << "a file gone is forgotten";
+  EXPECT_EQ(ReadFile(scratch_ / "state/quillon/kestrin-printed"), "") << "a file gone is forgotten";
   Job("stuck", t0 + 2 * kDay);
   ProcessSpool();
   EXPECT_EQ(calls_.size(), 2u) << "a new file under the same name and stamp prints";
@@ -210,7 +207,7 @@ TEST_F(SpoolQueueTest, AFileReopenedForWritingDuringItsJobIsNotDeleted) {
 
 TEST_F(SpoolQueueTest, AFailedDeletionOfAFileAlreadyGoneForgetsNothing) {
   Job("once", t0);
-  SpoolQueueActions().deleteFile = [](const std::string& path) { return DeleteFile(path) && false; };
+  actions_->deleteFile = [](const std::string& path) { return DeleteFile(path) && false; };
   ProcessSpool();
   EXPECT_EQ(calls_, (std::vector<JobCall>{{"raster", "once"}}));
   EXPECT_TRUE(SpoolNames().empty());
@@ -283,7 +280,7 @@ TEST_F(SpoolQueueTest, AnEntrySwappedBeforeItsOpenIsNotReadAsTheJob) {
       ScratchFolder::SetLastWriteTime(scratch_.Write("PRINT/" + std::string(name), "the job"), t0);
       ScratchFolder::SetLastWriteTime(scratch_.Write("PRINT/after", "after"), t0 + kDay);
       bool swapped = false;
-      SpoolQueueActions().openJobFile = [&](const std::string& path, const TFileIdentity& listed) {
+      actions_->openJobFile = [&](const std::string& path, const TFileIdentity& listed) {
         if (!swapped && path == spool_ + name) {
           swapped = true;
           std::filesystem::remove(path);
@@ -295,7 +292,7 @@ TEST_F(SpoolQueueTest, AnEntrySwappedBeforeItsOpenIsNotReadAsTheJob) {
       onPrint_ = [&](const std::string& printedName) { printed.push_back(ReadAsAJobDoes(spool_ + printedName)); };
       ProcessSpool();
       EXPECT_EQ(printed, swap.printed);
-      EXPECT_EQ(outside.ReadAll("secret"), "not for printing");
+      EXPECT_EQ(ReadFile(outside / "secret"), "not for printing");
       std::filesystem::remove(spool_ + name);
       EXPECT_TRUE(SpoolNames().empty());
     }
@@ -319,7 +316,7 @@ TEST_F(SpoolQueueTest, AJobIsReadThroughItsOneOpenAndOnlyItsOwnEntryIsDeleted) {
     ProcessSpool();
     EXPECT_EQ(printed, "the job");
     EXPECT_TRUE(std::filesystem::is_symlink(spool_ + name)) << "not the job's entry any more: kept";
-    EXPECT_EQ(outside.ReadAll("secret"), "not for printing");
+    EXPECT_EQ(ReadFile(outside / "secret"), "not for printing");
     std::filesystem::remove(spool_ + name);
   }
 }
@@ -347,13 +344,13 @@ TEST_F(SpoolQueueTest, AJobOfAnotherUserStillBeingWrittenIsNotPrinted) {
       if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
       int printed = 0;
       std::uint64_t slept = 0;  // the queue's clock moves on by its waits, at once
-      SpoolQueueActions().printTextJob = [&](const std::string&) { ++printed; };
-      SpoolQueueActions().now = [&] {
+      actions_->printTextJob = [&](const std::string&) { ++printed; };
+      actions_->now = [&] {
         FILETIME now;
         GetSystemTimeAsFileTime(now);
         return MakeFileTime(FileTimeValue(now) + slept);
       };
-      SpoolQueueActions().sleep = [&](unsigned milliseconds) {
+      actions_->sleep = [&](unsigned milliseconds) {
         char byte = 'w';
         (void)!write(waits[1], &byte, 1);
         (void)!read(resumes[0], &byte, 1);
@@ -378,7 +375,7 @@ TEST_F(SpoolQueueTest, AJobOfAnotherUserStillBeingWrittenIsNotPrinted) {
   };
 
   EXPECT_EQ(runAsNobody(true), 0) << "written while the queue waited: not printed";
-  EXPECT_EQ(scratch_.ReadAll("PRINT/half.txt"), "first half\r\nmore\r\n");
+  EXPECT_EQ(ReadFile(scratch_ / "PRINT/half.txt"), "first half\r\nmore\r\n");
   EXPECT_EQ(runAsNobody(false), 1) << "unchanged across the wait: finished";
   close(writer);
 }
