@@ -48,7 +48,7 @@ int OpenOrShare(const std::string& fileName) {
 
 }  // namespace
 
-TFileStream::TFileStream(const std::string& fileName, unsigned mode) : file_name_(fileName) {
+TFileStream::TFileStream(const std::string& fileName, unsigned mode) {
   if ((mode & 0x3) != fmOpenRead) FailOpen(fileName, EINVAL);
   handle_ = OpenOrShare(fileName);
   if (handle_ < 0) FailOpen(fileName, errno);
