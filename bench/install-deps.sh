@@ -5,7 +5,7 @@
 # Kestrin against, and GNU time for peak memory. Without root it only says what is
 # missing.
 set -euo pipefail
-packages=(enscript ghostscript time)
+packages=(enscript ghostscript time python3)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -13,6 +13,8 @@ packages=(
   # The tests' own CUPS scheduler (scripts/cups.sh) and its cups-pdf queues, which
   # turn jobs into PDF files with ghostscript.
   cups cups-client cups-bsd printer-driver-cups-pdf ghostscript
+  # The progress window's test reads the screen of an X server of its own.
+  xvfb x11-apps
 )
 missing=()
 for p in "${packages[@]}"; do

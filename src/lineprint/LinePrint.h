@@ -270,7 +270,9 @@ class TLinePrinter : public TComponent {
   void WrapLine(std::string_view text);
   void WriteFitting(std::string_view line, int width);
   std::vector<Column> ColumnLayout();
-  void WriteRowWith(const std::string& text, bool continue_passes);
+  // A frame row (header or footer) prints in one pass; a body row goes on while
+  // WordWrap is on and text is left.
+  void WriteRowWith(const std::string& text, bool frame_row);
   void DrawCell(const std::string& fit, const Column& column);
   void StartPage();
   void DrawFrame();

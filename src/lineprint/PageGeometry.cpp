@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/OutOfMemory.h"
 #include "platform/Printers.h"
 
 namespace {
@@ -41,6 +42,7 @@ bool PageGeometry::Reading::Get(int& value) const {
       value_ = GetDeviceCaps(Printer().Handle(), index_);
       ok_ = true;
     } catch (...) {
+      RethrowOutOfMemory();
       ok_ = false;
     }
   }

@@ -11,6 +11,8 @@ struct FILETIME {
 };
 
 std::uint64_t FileTimeValue(const FILETIME& time);
+// The current time (UTC) as a file time.
+void GetSystemTimeAsFileTime(FILETIME& now);
 FILETIME MakeFileTime(std::uint64_t value);
 // The file time of a POSIX time (seconds and nanoseconds since 1970, UTC); times before
 // 1601 become 0.

@@ -68,6 +68,10 @@ long RegSetValueExA(HKEY key, const char* name, unsigned reserved, unsigned type
 
 long RegDeleteValueA(HKEY key, const char* name);
 
+// Where the current user's hive is kept, as a message to the user names it: the file
+// of HKEY_CURRENT_USER, following the environment as it is at the call.
+std::string CurrentUserHiveLocation();
+
 // The kinds of data TRegistry tells apart.
 enum TRegDataType { rdUnknown, rdString, rdExpandString, rdInteger, rdBinary };
 

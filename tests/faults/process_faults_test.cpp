@@ -11,6 +11,7 @@
 
 #include <sched.h>
 #include <signal.h>
+#include <string.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 
@@ -111,11 +112,19 @@ class ProcessFaults : public ::testing::Test {
   std::set<std::string> Pdfs() const { return app_.PdfFiles(); }
 
   // Runs the child a millisecond at a time until Print to PDF has begun a document
-  // (its file exists under a temporary name) and holds it still there; false when the
-  // process ended first. The stepping keeps a fast machine from finishing the document
-  // before the test acts on it.
+  // (the child holds a file of the PDF folder open: the document, which has no name
+  // yet) and holds it still there; false when the process ended first. The stepping
+  // keeps a fast machine from finishing the document before the test acts on it.
   bool HoldAtDocument(pid_t child) const {
-    return StepUntil(child, [this] { return !Pdfs().empty(); });
+    return StepUntil(child, [this, child] { return HoldsFileIn(child, app_.PdfFolder().string() + "/"); });
+  }
+
+  static bool HoldsFileIn(pid_t process, const std::string& folder) {
+    std::error_code gone;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(process) + "/fd", gone)) {
+      if (fs::read_symlink(fd.path(), gone).string().starts_with(folder)) return true;
+    }
+    return false;
   }
 
   std::vector<LogEntry> LogEntries() const {
@@ -206,17 +215,22 @@ TEST_F(ProcessFaults, AFileSizeLimitFailsTheDocumentLikeAFullDisk) {
   EXPECT_TRUE(Pdfs().empty()) << "neither a finished nor a temporary file is left";
 }
 
-// Job files that cannot be deleted print once per run, not over and over; they stay
-// for the next run.
+// Job files that cannot be deleted print once, not at every run: each failed deletion
+// is logged once, the files stay, and later runs leave them alone while unchanged.
 TEST_F(ProcessFaults, ASpoolFolderThatCannotBeWrittenPrintsEachJobOnce) {
   if (!Mount(app_.Spool(), "size=1m")) GTEST_SKIP() << "the sandbox allows no mounts";
   app_.WriteJob("a.txt", kFirst, "first\r\n");
   app_.WriteJob("b.txt", kLater, "second\r\n");
   ASSERT_TRUE(RemountReadOnly(app_.Spool()));
-  EXPECT_EQ(Run(), 0);
+  for (int run = 0; run < 3; ++run) EXPECT_EQ(Run(), 0) << "run " << run;
   EXPECT_EQ(Pdfs(), (std::set<std::string>{"Varnholt.pdf", "Varnholt (2).pdf"}));
   EXPECT_EQ(app_.Waiting(), (std::set<std::string>{"a.txt", "b.txt"}));
-  EXPECT_TRUE(LogEntries().empty()) << app_.Log();
+  const std::vector<LogEntry> entries = LogEntries();
+  ASSERT_EQ(entries.size(), 2u) << app_.Log();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(entries[i].className, "EInOutError");
+    EXPECT_EQ(entries[i].message, "Cannot delete file \"" + (app_.Spool() / (i == 0 ? "a.txt" : "b.txt")).string() + "\".");
+  }
 }
 
 // The settings are read once, when the run starts: a registry file replaced during the
@@ -245,19 +259,26 @@ TEST_F(ProcessFaults, ARegistryFileReplacedDuringARunTakesEffectAtTheNextRun) {
   EXPECT_EQ(app_.Waiting(), std::set<std::string>{"next.txt"});
 }
 
+// Killed in the middle of a document, the job stays for the next run, and the
+// document being written leaves no file, finished or temporary.
 TEST_F(ProcessFaults, AJobKilledMidwayPrintsAgainInTheNextRun) {
-  app_.WriteJob("slow.ras", kFirst, PageHeader(16384, 16384) + std::string(4096, '\x55'));
-  const pid_t child = Start();
-  ASSERT_TRUE(HoldAtDocument(child));
-  kill(child, SIGKILL);
-  EXPECT_EQ(Installation::Wait(child), 128 + SIGKILL);
-  EXPECT_EQ(app_.Waiting(), std::set<std::string>{"slow.ras"}) << "nothing is lost";
-  for (const std::string& name : Pdfs()) EXPECT_EQ(name.find("Varnholt"), std::string::npos) << name << " is no finished PDF";
+  for (const int signal : {SIGKILL, SIGTERM}) {
+    SCOPED_TRACE(strsignal(signal));
+    app_.WriteJob("slow.ras", kFirst, PageHeader(16384, 16384) + std::string(4096, '\x55'));
+    const pid_t child = Start();
+    ASSERT_TRUE(HoldAtDocument(child));
+    kill(child, signal);
+    kill(child, SIGCONT);
+    EXPECT_EQ(Installation::Wait(child), 128 + signal);
+    EXPECT_EQ(app_.Waiting(), std::set<std::string>{"slow.ras"}) << "nothing is lost";
+    EXPECT_TRUE(Pdfs().empty()) << "no finished or temporary PDF";
 
-  EXPECT_EQ(Run(), 0);
-  EXPECT_TRUE(app_.Waiting().empty());
-  EXPECT_EQ(Pdfs().count("Varnholt.pdf"), 1u);
-  EXPECT_TRUE(LogEntries().empty()) << app_.Log();
+    EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(app_.Waiting().empty());
+    EXPECT_EQ(Pdfs(), std::set<std::string>{"Varnholt.pdf"});
+    EXPECT_TRUE(LogEntries().empty()) << app_.Log();
+    fs::remove(app_.PdfFolder() / "Varnholt.pdf");
+  }
 }
 
 // Two spoolers released at the same instant: one takes the lock and prints the job,

@@ -161,6 +161,41 @@ TEST_F(TableRowTest, CellsAreCutWhileWordWrapIsOff) {
   EXPECT_EQ(lp_->LineNumber(), 1);
 }
 
+// WordWrap is read again after every pass, so a handler that changes it at the pass's
+// new line decides whether the row goes on.
+TEST_F(TableRowTest, AHandlerChangingWordWrapMidRowDecidesTheNextPass) {
+  struct Case {
+    const char* name;
+    bool wrap_before, wrap_after_first_line;
+    Drawn drawn;
+  };
+  const Case cases[] = {
+      {"turned off", true, false, {{0, 0, "alpha beta "}, {330, 0, "x"}}},
+      // The first pass cut 'alpha beta g' as a row without word wrap does; the rest
+      // goes on word by word.
+      {"turned on", false, true, {{0, 0, "alpha beta g"}, {330, 0, "x"}, {0, 48, "amma delta"}, {330, 48, ""}}},
+  };
+  lp_->SetTableFormat("1|1");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Drawn before = Texts();
+    const int top = lp_->CurrentY();
+    lp_->SetWordWrap(c.wrap_before);
+    int new_lines = 0;
+    lp_->SetOnNewLine([&](TObject*) {
+      if (++new_lines == 1) lp_->SetWordWrap(c.wrap_after_first_line);
+    });
+    lp_->WriteRow("alpha beta gamma delta|x");
+    const Drawn after = Texts();
+    Drawn drawn;
+    for (std::size_t i = before.size(); i < after.size(); ++i) {
+      const auto& [x, y, text] = after[i];
+      drawn.emplace_back(x, y - top, text);
+    }
+    EXPECT_EQ(drawn, c.drawn);
+  }
+}
+
 TEST_F(TableRowTest, RightAlignedCellEndsAtItsColumnsEdge) {
   lp_->SetTableFormat(">1.5");
   lp_->WriteRow("total");

@@ -112,7 +112,13 @@ TEST_F(NamedLockTest, ANameWithAPathDelimiterFails) {
 }
 
 TEST_F(NamedLockTest, OnlyAPrivateRuntimeFolderIsUsed) {
-  const std::string fallback = "/tmp/kestrin-" + std::to_string(geteuid()) + "/";
+  // Without a usable $XDG_RUNTIME_DIR: the user's own runtime folder where the system
+  // has made one, else a folder in /tmp.
+  std::string fallback = "/run/user/" + std::to_string(geteuid()) + "/";
+  struct stat user {};
+  if (lstat(fallback.c_str(), &user) != 0 || !S_ISDIR(user.st_mode) || user.st_uid != geteuid() ||
+      (user.st_mode & 077) != 0)
+    fallback = "/tmp/kestrin-" + std::to_string(geteuid()) + "/";
   EXPECT_EQ(NamedObjectFolder(), runtime_.Path().string() + "/");
 
   chmod(runtime_.Path().c_str(), 0755);
@@ -120,6 +126,8 @@ TEST_F(NamedLockTest, OnlyAPrivateRuntimeFolderIsUsed) {
   chmod(runtime_.Path().c_str(), 0700);
 
   environment_.Set("XDG_RUNTIME_DIR", "relative/run");
+  EXPECT_EQ(NamedObjectFolder(), fallback);
+  environment_.Set("XDG_RUNTIME_DIR", runtime_.Link("link-to-run", runtime_.Path()));
   EXPECT_EQ(NamedObjectFolder(), fallback);
   environment_.Set("XDG_RUNTIME_DIR", runtime_ / "missing");
   EXPECT_EQ(NamedObjectFolder(), fallback);

@@ -10,6 +10,7 @@
 
 #include "platform/PathUtils.h"
 #include "spooler/SpoolQueue.h"
+#include "support/ScopedEnvironment.h"
 #include "support/ScopedSpoolActions.h"
 #include "support/ScratchFolder.h"
 
@@ -27,6 +28,8 @@ class SpoolQueueTest : public ::testing::Test {
  protected:
   void SetUp() override {
     spool_ = scratch_.Folder("PRINT") + "/";
+    // What the queue remembers between runs goes to the test's own state folder.
+    environment_.Set("XDG_STATE_HOME", scratch_.Folder("state"));
     actions_->executablePath = [this] { return scratch_ / "kestrin"; };
     actions_->loadPrinterSettings = [this] { ++settingsLoads_; };
     actions_->printTextJob = [this](const std::string& path) { Record("text", path); };
@@ -44,6 +47,7 @@ class SpoolQueueTest : public ::testing::Test {
   ScratchFolder scratch_;
   // What the queue calls; the real routines are back after each test.
   ScopedSpoolActions actions_;
+  ScopedEnvironment environment_;
   std::string spool_;
   int settingsLoads_ = 0;
   std::vector<JobCall> calls_;

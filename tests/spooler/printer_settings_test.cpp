@@ -250,8 +250,11 @@ TEST_F(PrinterSettingsTest, SetupWithBadStoredValuesRaisesBeforeShowingTheDialog
   EXPECT_EQ(*scratch.ReadUser(), stored);
 }
 
+// The message names the file a user should edit, wherever XDG_CONFIG_HOME puts it.
 TEST_F(PrinterSettingsTest, SetupWithoutADialogBackendRaisesAClearPrinterError) {
-  EXPECT_EQ(RaisedBy(RunPrinterSetup), std::string("EPrinter: ") + kNoDisplayForPrintDialog);
+  EXPECT_EQ(RaisedBy(RunPrinterSetup),
+            "EPrinter: No display available for the print dialog; set the printer and copies in " +
+                scratch.UserFile());
   EXPECT_FALSE(scratch.ReadUser());
 }
 

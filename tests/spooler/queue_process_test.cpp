@@ -68,4 +68,28 @@ TEST_F(QueueProcess, ASecondStartDuringARunEndsAtOnceAndTheRunFindsTheNewFiles) 
   EXPECT_TRUE(app_.Waiting().empty());
 }
 
+// One user's spooler started from the desktop (its runtime folder in the environment)
+// and from cron (none in the environment) on the same installation: the second ends
+// at once, and the first prints what was dropped meanwhile, each job once.
+TEST_F(QueueProcess, QueueRunsInDifferentEnvironmentsNeverOverlap) {
+  app_.WriteJob("wait-first", t0);
+  const pid_t desktop = Start();
+  for (int i = 0; i < 6000 && Recorded().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(Recorded(), std::vector<std::string>{"raster wait-first"});
+
+  app_.WriteJob("dropped.txt", t0 + kHour);
+  const std::string otherRuntime = app_.Scratch().Folder("run-elsewhere");
+  std::filesystem::permissions(otherRuntime, std::filesystem::perms::owner_all);
+  for (const std::string& runtime : {otherRuntime, std::string()}) {
+    SCOPED_TRACE("XDG_RUNTIME_DIR=" + runtime);
+    EXPECT_EQ(app_.Run({"print"}, {{"KESTRIN_HARNESS_RECORD", record_}, {"XDG_RUNTIME_DIR", runtime}}), 0);
+    EXPECT_EQ(Recorded(), std::vector<std::string>{"raster wait-first"}) << "the second run printed nothing";
+  }
+
+  app_.Scratch().Write("app/release");
+  EXPECT_EQ(Installation::Wait(desktop), 0);
+  EXPECT_EQ(Recorded(), (std::vector<std::string>{"raster wait-first", "text dropped.txt"}));
+  EXPECT_TRUE(app_.Waiting().empty());
+}
+
 }  // namespace

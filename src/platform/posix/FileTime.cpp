@@ -15,6 +15,12 @@ long CurrentUtcOffset() {
 
 }  // namespace
 
+void GetSystemTimeAsFileTime(FILETIME& now) {
+  timespec time{};
+  clock_gettime(CLOCK_REALTIME, &time);
+  now = FileTimeFromUnix(time.tv_sec, time.tv_nsec);
+}
+
 bool FileTimeToLocalFileTime(const FILETIME& system, FILETIME& local) {
   constexpr std::int64_t kTicksPerSecond = 10'000'000;
   const std::uint64_t value = FileTimeValue(system);

@@ -152,6 +152,19 @@ inline fs::path CupsPdfOutput(int id) {
   return found;
 }
 
+// The upper end of a queue's "copies-supported" range; 0 when it reports none.
+inline int MostCopiesSupported(const std::string& queue) {
+  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  const std::string uri = "ipp://localhost/printers/" + queue;
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "copies-supported");
+  ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+  int upper = 0;
+  if (ipp_attribute_t* range = ippFindAttribute(response, "copies-supported", IPP_TAG_RANGE)) ippGetRange(range, 0, &upper);
+  ippDelete(response);
+  return upper;
+}
+
 // Runs an administration command (lpadmin, cupsreject, ...) quietly; true when it
 // succeeded. The commands reach the tests' scheduler through CUPS_SERVER and only ever
 // name its queues.

@@ -147,6 +147,32 @@ TEST_F(CupsQueueEndToEnd, EachJobIsOneCupsJobWithTheStoredCopiesItsOrientationAn
   EXPECT_GT(picture.height, 3 * picture.width) << picture.width << " x " << picture.height;
 }
 
+// A stored copy count beyond what the queue takes had CUPS refuse the whole job ("Bad
+// copies value"), and the job was lost on every run; each job now asks for the most
+// copies the queue supports. The test's own queue is stopped, so that they are never
+// made.
+TEST_F(CupsQueueEndToEnd, ACopyCountBeyondTheQueuesRangeAsksForTheMostItSupports) {
+  TemporaryQueue queue;
+  if (!queue.Created() || !Admin("cupsdisable " + queue.Name()))
+    GTEST_SKIP() << "cannot add a stopped CUPS queue here (administration rights)";
+  const int most = MostCopiesSupported(queue.Name());
+  ASSERT_GT(most, 1);
+  sandbox_.StoreSettings(queue.Name(), most + 1);
+  sandbox_.WriteJob("report.txt", kEarlier, "Hello\r\n");
+  sandbox_.WriteJob("picture.ras", kLater, RasterPage(8, 8, [](int, int) { return true; }));
+  const int before = LatestJobId();
+  EXPECT_EQ(sandbox_.Run(), 0) << sandbox_.Log();
+  const std::vector<int> jobs = JobsAfter(before);
+  ASSERT_EQ(jobs.size(), 2u);
+  for (const int id : jobs) {
+    const JobAttributes job = ReadJob(id);
+    EXPECT_EQ(QueueOf(job), queue.Name());
+    EXPECT_EQ(job.at("copies"), std::to_string(most));
+  }
+  EXPECT_TRUE(sandbox_.Waiting().empty());
+  EXPECT_FALSE(fs::exists(sandbox_.LogFile())) << sandbox_.Log();
+}
+
 // With no default queue and no stored printer, the built-in "Print to PDF" prints.
 TEST_F(CupsQueueEndToEnd, NoDefaultQueueAndNoStoredPrinterPrintToPdf) {
   const NoDefaultQueue no_default;

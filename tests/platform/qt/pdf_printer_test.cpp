@@ -1,7 +1,9 @@
 // The built-in "Print to PDF" printer, read back through poppler-utils.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 #include <sys/resource.h>
 
 #include <fstream>
@@ -239,6 +241,57 @@ TEST_F(PdfPrinter, WriteFailureFailsEndDocAndLeavesNoFile) {
   EXPECT_TRUE(raised);
   EXPECT_FALSE(Printer().Printing());
   EXPECT_EQ(FolderNames(Folder()), std::vector<std::string>{}) << "no temporary or partial file stays";
+}
+
+// A new document takes the number after the highest one in use, whatever gaps lie
+// below it; a name someone else takes meanwhile moves it on; other titles and names
+// that only look alike do not count. An emptied folder starts again at the plain name.
+TEST_F(PdfPrinter, NumbersDocumentsAfterTheHighestNumberInUse) {
+  std::filesystem::create_directories(Folder());
+  const std::vector<std::string> others = {"Varnholt (4).pdf", "Varnholt (07).pdf", "Varnholt (x).pdf",
+                                           "Other (9).pdf",    "Varnholt (9).pdf.bak", "Varnholt (12)"};
+  for (const std::string& name : others) std::ofstream(Folder() / name) << "kept";
+  EXPECT_EQ(PrintDocument(1), Folder() / "Varnholt (5).pdf");
+  std::ofstream(Folder() / "Varnholt (6).pdf") << "taken by another process";
+  EXPECT_EQ(PrintDocument(1), Folder() / "Varnholt (7).pdf");
+  EXPECT_EQ(PrintDocument(1), Folder() / "Varnholt (8).pdf");
+  for (const std::string& name : others) EXPECT_EQ(std::filesystem::file_size(Folder() / name), 4u) << name;
+  EXPECT_EQ(std::filesystem::file_size(Folder() / "Varnholt (6).pdf"), 24u);
+
+  std::filesystem::remove_all(Folder());
+  EXPECT_EQ(PrintDocument(1), Folder() / "Varnholt.pdf");
+}
+
+// While a document is written nothing of it shows in the folder, so a killed process
+// leaves nothing behind. Hidden temporary files that earlier runs left go when the
+// folder is read for a number, unless they are another user's, a link, still open,
+// or only look alike.
+TEST_F(PdfPrinter, LeavesNoTemporaryFileAndClearsThoseOfEarlierRuns) {
+  std::filesystem::create_directories(Folder());
+  Printer().BeginDoc();
+  EXPECT_EQ(FolderNames(Folder()), std::vector<std::string>{}) << "the document is an unnamed file";
+  Printer().EndDoc();
+  std::filesystem::remove_all(Folder());
+
+  std::filesystem::create_directories(Folder());
+  const auto plant = [](const std::string& name) { std::ofstream(Folder() / name) << "stale"; };
+  plant(".kestrin-AbC123.part");
+  plant(".kestrin-held00.part");
+  const int holder = open((Folder() / ".kestrin-held00.part").c_str(), O_RDONLY | O_CLOEXEC);
+  std::filesystem::create_symlink(Folder() / ".kestrin-AbC123.part", Folder() / ".kestrin-link00.part");
+  plant(".kestrin-1234567.part");
+  plant("kestrin-AbC123.part");
+  std::vector<std::string> kept = {".kestrin-1234567.part", ".kestrin-held00.part", ".kestrin-link00.part",
+                                   "Varnholt.pdf", "kestrin-AbC123.part"};
+  if (geteuid() == 0) {
+    plant(".kestrin-other0.part");
+    ASSERT_EQ(chown((Folder() / ".kestrin-other0.part").c_str(), 65534, 65534), 0);
+    kept.push_back(".kestrin-other0.part");
+  }
+  EXPECT_EQ(PrintDocument(1), Folder() / "Varnholt.pdf");
+  close(holder);
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(FolderNames(Folder()), kept);
 }
 
 TEST(PdfFileStem, CutsLongTitlesOnCharacterBoundaries) {

@@ -160,7 +160,7 @@ TEST_F(QtPrintDialogTest, FailureInsideTheDialogsEventHandlingIsHandledAndTheDia
 
 TEST_F(QtPrintDialogTest, WithoutADisplayExecuteRaisesInsteadOfWaiting) {
   SetHasDisplay(false);
-  EXPECT_TRUE(Raises<EPrinter>([] { Execute(); }, kNoDisplayForPrintDialog));
+  EXPECT_TRUE(Raises<EPrinter>([] { Execute(); }, NoDisplayForPrintDialog()));
 }
 
 }  // namespace
