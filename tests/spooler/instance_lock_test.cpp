@@ -146,7 +146,7 @@ TEST_F(InstanceLockTest, ALockFolderPlantedByAnotherUserDoesNotStopTheSpooler) {
   ASSERT_EQ(mkdir(planted.c_str(), 0777), 0);  // owned by root: the planting user
   Job("waiting.txt", UtcSeconds(2024, 1, 1));
   for (const std::string& folder : {scratch_.Path().string(), spool_}) chmod(folder.c_str(), 0777);
-  unsetenv("XDG_RUNTIME_DIR");
+  environment_.Unset("XDG_RUNTIME_DIR");
   const pid_t child = fork();
   if (child == 0) {
     if (setgid(victim) != 0 || setuid(victim) != 0) _exit(100);
