@@ -13,6 +13,7 @@
 
 #include "support/Installation.h"
 #include "support/PdfReadback.h"
+#include "support/Sanitizers.h"
 
 namespace {
 
@@ -52,6 +53,9 @@ std::string PageText(const std::filesystem::path& pdf, int page) {
 }
 
 TEST(LongLineUnderMemoryLimit, AFiftyMegabyteLineIsPrintedWhole) {
+  if (kAddressSanitizer)
+    GTEST_SKIP() << "the run is limited to " << (kAddressSpace >> 20)
+                 << " MiB of address space, and AddressSanitizer's shadow memory alone reserves terabytes";
   Installation sandbox;
   sandbox.StoreSettings("Print to PDF", 1);
   const std::size_t characters = 52'000'000;  // 2.6e9 device units at 600 dpi
