@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/pdf/OneBitImage.h"
 #include "platform/pdf/PdfFontSet.h"
 #include "platform/pdf/PdfObjects.h"
 #include "platform/pdf/TrueTypeFace.h"
@@ -53,11 +54,10 @@ class PdfWriter {
   // A straight black line with round ends and joins; width 0 is the thinnest line the
   // output device can draw.
   void Line(int x1, int y1, int x2, int y2, int width);
-  // A one-bit image of width x height pixels (row 0 at the top; each row
-  // ceil(width / 8) bytes, most significant bit first, a clear bit black) stretched over
-  // the rectangle. row(y) gives row y; rows are asked in order, each once.
-  using ImageRow = std::function<const std::uint8_t*(int y)>;
-  void Image(int left, int top, int right, int bottom, int width, int height, const ImageRow& row);
+  // A one-bit image of width x height pixels (row 0 at the top) stretched over the
+  // rectangle; row(y) gives row y as OneBitImage.h says, which also tells how it is
+  // packed.
+  void Image(int left, int top, int right, int bottom, int width, int height, const ImageRows& row);
   void EndPage();
 
   // Writes the fonts, the page tree and the cross-reference table: the document is
