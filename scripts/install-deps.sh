@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   build-essential cmake g++ clang libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  qt6-base-dev libqt6printsupport6 qt6-qpa-plugins libcups2-dev zlib1g-dev
+  qt6-base-dev libqt6printsupport6 qt6-qpa-plugins libcups2-dev zlib1g-dev libdeflate-dev
   fonts-liberation poppler-utils
   cups cups-client cups-bsd printer-driver-cups-pdf
   ghostscript enscript imagemagick time python3
