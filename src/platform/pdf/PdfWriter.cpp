@@ -4,6 +4,7 @@
 #include <set>
 
 #include "platform/Exceptions.h"
+#include "platform/pdf/DeflateWorker.h"
 #include "platform/pdf/OneBitImage.h"
 #include "platform/pdf/PdfSyntax.h"
 
@@ -121,7 +122,9 @@ class PdfWriter::Impl {
     CloseText();
     content_ += "Q\n";
     const int contents = objects_.Reserve(), page = objects_.Reserve();
-    objects_.Stream(contents, content_, kContentLevel);
+    WritePendingContents();
+    deflater_.Start(std::move(content_), kContentLevel);
+    pending_contents_ = contents;
     objects_.Object(page, "<< /Type /Page /Parent " + std::to_string(kPageTree) + " 0 R /MediaBox [0 0 " +
                               Number(setup_.sheet_width) + ' ' + Number(setup_.sheet_height) + "] /Resources " +
                               PageResources() + " /Contents " + std::to_string(contents) + " 0 R >>");
@@ -132,6 +135,7 @@ class PdfWriter::Impl {
 
   void Finish() {
     if (in_page_) EndPage();
+    WritePendingContents();
     fonts_.Finish();
     std::string kids;
     for (const int page : pages_) kids += std::to_string(page) + " 0 R ";
@@ -140,6 +144,13 @@ class PdfWriter::Impl {
   }
 
  private:
+  // The drawing of the last page ended, compressed meanwhile by the worker.
+  void WritePendingContents() {
+    if (pending_contents_ == 0) return;
+    objects_.PackedStream(pending_contents_, deflater_.Result(), "/Filter /FlateDecode");
+    pending_contents_ = 0;
+  }
+
   void RequirePage() const {
     if (!in_page_) throw EPrinter("Drawing outside a page");
   }
@@ -234,6 +245,10 @@ class PdfWriter::Impl {
   std::set<int> page_fonts_;
   std::vector<int> page_images_;
   std::vector<int> pages_;
+  // A page's drawing is compressed while the next page is laid out; its object is
+  // written when the next page ends, or at the end of the document.
+  DeflateWorker deflater_;
+  int pending_contents_ = 0;
 };
 
 PdfWriter::PdfWriter(PdfSink& sink, const std::u16string& title, const std::u16string& creator)

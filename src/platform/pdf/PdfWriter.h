@@ -7,8 +7,8 @@
 // as on the printer canvas; the page set-up says how pixels map to the sheet.
 //
 // Memory stays flat whatever the page count: a page's drawing is kept until the page
-// ends and then written compressed; images are compressed into the sink as they are
-// drawn. What must wait for the end (the fonts, cut down to the glyphs used, and the
+// ends and then compressed on a worker thread while the next page is drawn (written
+// when that page ends); images are compressed into the sink as they are drawn. What must wait for the end (the fonts, cut down to the glyphs used, and the
 // page tree) is written by Finish().
 //
 // Order of calls: BeginPage, drawing, EndPage, as often as there are pages, then
