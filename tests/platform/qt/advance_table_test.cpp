@@ -28,8 +28,8 @@ struct Measured {
   }
 };
 
-std::string RandomText(std::mt19937& random, std::size_t length, int lowest) {
-  std::uniform_int_distribution<int> byte(lowest, 255);
+std::string RandomText(std::mt19937& random, std::size_t length, int lowest, int highest = 255) {
+  std::uniform_int_distribution<int> byte(lowest, highest);
   std::string text;
   for (std::size_t i = 0; i < length; ++i) text.push_back(static_cast<char>(byte(random)));
   return text;
@@ -40,12 +40,15 @@ TEST(AdvanceTable, FixedPitchWidthsEqualQtsOwnMeasurement) {
     Measured courier("Courier New", pixels);
     const AdvanceTable table(courier.font, *courier.metrics);
     std::mt19937 random(pixels);
-    for (int i = 0; i < 200; ++i) {
-      const std::string text = RandomText(random, static_cast<std::size_t>(i), 0x20);
-      const std::optional<int> width = table.Width(text);
-      const int expected = courier.metrics->horizontalAdvance(AnsiToQString(text));
-      if (width) EXPECT_EQ(*width, expected) << "pixels " << pixels << " length " << i;
-    }
+    // Any byte from the blank up, and printable ASCII alone.
+    for (const int highest : {0xFF, 0x7E})
+      for (int i = 0; i < 200; ++i) {
+        const std::string text = RandomText(random, static_cast<std::size_t>(i), 0x20, highest);
+        const std::optional<int> width = table.Width(text);
+        const int expected = courier.metrics->horizontalAdvance(AnsiToQString(text));
+        if (width) EXPECT_EQ(*width, expected) << "pixels " << pixels << " length " << i << " up to " << highest;
+        if (highest == 0x7E) EXPECT_TRUE(width.has_value());
+      }
     EXPECT_TRUE(table.Width("abc").has_value()) << "the fixed-pitch font should use the table";
   }
 }
@@ -55,6 +58,7 @@ TEST(AdvanceTable, StepsAsideForControlCharactersAndProportionalFonts) {
   const AdvanceTable table(courier.font, *courier.metrics);
   EXPECT_FALSE(table.Width(std::string("a\tb")).has_value());
   EXPECT_FALSE(table.Width(std::string("page\fbreak")).has_value());
+  EXPECT_FALSE(table.Width(std::string("end\x7F")).has_value());
   EXPECT_FALSE(table.Width(std::string("co\xADop")).has_value()) << "a soft hyphen is invisible inside a word";
   EXPECT_EQ(table.Width(""), 0);
 
