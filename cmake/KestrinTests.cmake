@@ -8,7 +8,7 @@ function(kestrin_add_tests prefix)
     get_filename_component(name ${source} NAME_WE)
     set(target ${prefix}_${name})
     add_executable(${target} ${source})
-    target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} kestrin_test_support GTest::gtest GTest::gtest_main GTest::gmock)
     target_compile_definitions(${target} PRIVATE
       KESTRIN_BINARY="$<TARGET_FILE:kestrin>"
       KESTRIN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

@@ -8,8 +8,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "../support/ChildProcess.h"
-#include "TempDir.h"
+#include "support/ChildProcess.h"
+#include "support/Files.h"
+#include "support/RegistryScratch.h"
 
 namespace {
 
@@ -23,10 +24,10 @@ class RoutesTest : public testing::Test {
   RoutesTest() {
     fs::create_directories(dir_.Path() / "bin");
     fs::copy_file(DIAGNOSTICS_PROBE, probe_);
-    hives_.SetUser(kLoggingOn);
+    hives_.SetUserDebugValues(kLoggingOn);
   }
 
-  // The probe reads the hives that RegistryHives points the environment at.
+  // The probe reads the hives that RegistryScratch points the environment at.
   int Run(const std::vector<std::string>& arguments) { return RunProgram(probe_, arguments); }
 
   std::string Log() const { return ReadFile(log_); }
@@ -34,8 +35,8 @@ class RoutesTest : public testing::Test {
   std::string Job() const { return WriteJob(), job_; }
   void WriteJob() const { WriteFile(job_, "job bytes"); }
 
-  TempDir dir_;
-  RegistryHives hives_{dir_};
+  ScratchFolder dir_;
+  RegistryScratch hives_;
   std::string probe_ = dir_ / "bin/diagnostics_probe";
   std::string log_ = dir_ / "bin/diagnostics_probe.log";
   std::string job_ = dir_ / "PRINT/job.bin";
@@ -68,7 +69,7 @@ TEST_F(RoutesTest, EntriesAreAppendedToAnExistingLog) {
 }
 
 TEST_F(RoutesTest, SwitchOffCreatesNoLog) {
-  hives_.SetUser(kLoggingOff);
+  hives_.SetUserDebugValues(kLoggingOff);
   EXPECT_EQ(Run({"raise"}), 1);
   EXPECT_EQ(Run({"window"}), 0);
   EXPECT_EQ(Run({"segv", Job()}), 1);

@@ -6,19 +6,20 @@
 #include <sys/stat.h>
 
 #include <string>
-#include <vector>
+#include <set>
 
-#include "../support/KestrinSandbox.h"
+#include "support/Installation.h"
+#include "support/RasterReference.h"
 
 namespace {
 
 class LazyStart : public testing::Test {
  protected:
   int RunWithBrokenWindowSystem() {
-    return sandbox_.Run({sandbox_.NoCupsServer(), {"DISPLAY", ":97"}, {"QT_QPA_PLATFORM", "no-such-plugin"}});
+    return sandbox_.Run({"x"}, {sandbox_.NoCupsServer(), {"DISPLAY", ":97"}, {"QT_QPA_PLATFORM", "no-such-plugin"}});
   }
 
-  KestrinSandbox sandbox_;
+  Installation sandbox_;
 };
 
 TEST_F(LazyStart, RunsThatPrintNothingNeverStartTheWindowSystem) {
@@ -38,7 +39,7 @@ TEST_F(LazyStart, RunsThatPrintNothingNeverStartTheWindowSystem) {
     else
       sandbox_.StoreNoSettings();
     if (c.ineligible) {
-      sandbox_.AddJob(c.ineligible, "text\r\n");
+      sandbox_.WriteJob(c.ineligible, 1700000000, "text\r\n");
       chmod((sandbox_.Spool() / c.ineligible).c_str(), 0444);
     }
     EXPECT_EQ(RunWithBrokenWindowSystem(), 0);
@@ -55,15 +56,15 @@ TEST_F(LazyStart, SettingsAreStillCheckedFirstAndFailTheRun) {
 
 TEST_F(LazyStart, ARasterJobOntoPrintToPdfNeedsNoWindowSystem) {
   sandbox_.StoreNoSettings();
-  sandbox_.AddJob("scan", RasterPage(64, 40, [](int x, int y) { return x == y; }));
+  sandbox_.WriteJob("scan", 1700000000, RasterPage(64, 40, [](int x, int y) { return x == y; }));
   EXPECT_EQ(RunWithBrokenWindowSystem(), 0);
-  EXPECT_EQ(sandbox_.PdfFiles(), std::vector<std::string>{"Varnholt.pdf"});
+  EXPECT_EQ(sandbox_.PdfFiles(), std::set<std::string>{"Varnholt.pdf"});
 }
 
 TEST_F(LazyStart, TheFirstTextJobStartsIt) {
   // The control: a job that needs fonts meets the broken window system.
   sandbox_.StoreNoSettings();
-  sandbox_.AddJob("a.txt", "text\r\n");
+  sandbox_.WriteJob("a.txt", 1700000000, "text\r\n");
   EXPECT_NE(RunWithBrokenWindowSystem(), 0);
 }
 

@@ -1,4 +1,5 @@
 #include "jobs/TextJob.h"
+#include "support/Raises.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -7,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "../platform/OpenFileHolder.h"
+#include "JobDocuments.h"
 #include "lineprint/LinePrint.h"
 #include "platform/CodePages.h"
 #include "platform/Exceptions.h"
 #include "platform/Printers.h"
 #include "platform/testing/RecordingDevice.h"
-#include "JobDocuments.h"
-#include "TempFiles.h"
+#include "support/OpenFileHolder.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ class TextJobTest : public ::testing::Test {
   void ExpectEndedPortraitVarnholt() { ExpectEndedVarnholt(*device_, poPortrait); }
 
   RecordingDevice* device_ = nullptr;
-  TempFolder folder_;
+  ScratchFolder folder_;
 };
 
 TEST_F(TextJobTest, PagesFollowThePageBreakLines) {
@@ -117,12 +118,8 @@ TEST_F(TextJobTest, FontMarginsAndTitleAsConfigured) {
 
 TEST_F(TextJobTest, FileThatCannotBeOpenedBeginsNoDocument) {
   const std::string missing = (folder_.Path() / "gone.txt").string();
-  try {
-    PrintTextJob(missing);
-    FAIL() << "no exception";
-  } catch (const EFOpenError& e) {
-    EXPECT_EQ(e.Message(), "Cannot open file \"" + missing + "\". No such file or directory");
-  }
+  ASSERT_TRUE(Raises<EFOpenError>([&] { PrintTextJob(missing); },
+                                  "Cannot open file \"" + missing + "\". No such file or directory"));
   const std::string busy = folder_.Write("busy.txt", "text\r\n");
   {
     OpenFileHolder writer(busy, O_WRONLY);

@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "../spooler/ScratchFolder.h"
 #include "platform/FileSearch.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 // The registry calls and TRegistry over hive files written by hand and by the store.
 #include "platform/Registry.h"
+#include "support/Raises.h"
+#include "support/ScopedEnvironment.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -13,7 +15,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/posix/RegistryFile.h"
-#include "RegistryScratch.h"
+#include "support/RegistryScratch.h"
 
 namespace {
 
@@ -445,12 +447,13 @@ TEST_F(RegistryTest, TwoWritersNeverLoseEachOthersValues) {
 }
 
 TEST_F(RegistryTest, HivePathFollowsTheEnvironment) {
-  setenv("XDG_CONFIG_HOME", "relative/ignored", 1);
-  setenv("HOME", "/home/someone", 1);
+  ScopedEnvironment environment;
+  environment.Set("XDG_CONFIG_HOME", "relative/ignored");
+  environment.Set("HOME", "/home/someone");
   EXPECT_EQ(HivePath(RegHive::CurrentUser), "/home/someone/.config/quillon/user.reg");
-  setenv("XDG_CONFIG_DIRS", ":relative:/first:/second", 1);
+  environment.Set("XDG_CONFIG_DIRS", ":relative:/first:/second");
   EXPECT_EQ(HivePath(RegHive::LocalMachine), "/first/quillon/system.reg");
-  unsetenv("XDG_CONFIG_DIRS");
+  environment.Unset("XDG_CONFIG_DIRS");
   EXPECT_EQ(HivePath(RegHive::LocalMachine), "/etc/xdg/quillon/system.reg");
 }
 
@@ -501,12 +504,7 @@ TEST_F(TRegistryTest, ReadStringRules) {
     if (c.result) {
       EXPECT_EQ(registry.ReadString(c.name), c.result);
     } else {
-      try {
-        registry.ReadString(c.name);
-        ADD_FAILURE() << "no exception";
-      } catch (const ERegistryException& e) {
-        EXPECT_EQ(e.Message(), c.message);
-      }
+      EXPECT_TRUE(Raises<ERegistryException>([&] { registry.ReadString(c.name); }, c.message));
     }
   }
 }
@@ -537,13 +535,7 @@ TEST_F(TRegistryTest, ReadIntegerRules) {
       EXPECT_EQ(registry.ReadInteger(c.name), c.result);
       continue;
     }
-    try {
-      registry.ReadInteger(c.name);
-      ADD_FAILURE() << "no exception";
-    } catch (const ERegistryException& e) {
-      EXPECT_EQ(e.Message(), c.message);
-      EXPECT_STREQ(e.ClassName(), "ERegistryException");
-    }
+    EXPECT_TRUE(Raises<ERegistryException>([&] { registry.ReadInteger(c.name); }, c.message));
   }
 }
 
@@ -580,21 +572,12 @@ TEST_F(TRegistryTest, OpenKeyCreatesWhenAllowed) {
 TEST_F(TRegistryTest, RefusedWritesRaise) {
   TRegistry registry;
   ASSERT_TRUE(registry.OpenKeyReadOnly("\\Software\\Quillon\\Kestrin"));
-  try {
-    registry.WriteString("Printer", "x");
-    ADD_FAILURE() << "no exception";
-  } catch (const ERegistryException& e) {
-    EXPECT_EQ(e.Message(), "Failed to set data for 'Printer'");
-  }
+  EXPECT_TRUE(Raises<ERegistryException>([&] { registry.WriteString("Printer", "x"); },
+                                         "Failed to set data for 'Printer'"));
   TRegistry writer;
   ASSERT_TRUE(writer.OpenKey("\\Software\\Quillon\\Kestrin", false));
   scratch.WriteUser("not a hive");
-  try {
-    writer.WriteInteger("Copies", 1);
-    ADD_FAILURE() << "no exception";
-  } catch (const ERegistryException& e) {
-    EXPECT_EQ(e.Message(), "Failed to set data for 'Copies'");
-  }
+  EXPECT_TRUE(Raises<ERegistryException>([&] { writer.WriteInteger("Copies", 1); }, "Failed to set data for 'Copies'"));
   EXPECT_EQ(*scratch.ReadUser(), "not a hive");
 }
 

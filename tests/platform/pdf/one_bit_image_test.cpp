@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "../../support/TempDir.h"
-#include "../../support/TextLikeMarks.h"
-#include "../qt/PdfReadback.h"
 #include "platform/pdf/PdfWriter.h"
+#include "support/PdfReadback.h"
+#include "support/ScratchFolder.h"
+#include "support/TextLikeMarks.h"
 
 namespace {
 
@@ -73,8 +73,8 @@ class OneBitImageTest : public ::testing::Test {
   void ExpectReadBack(const std::string& document, const Bitmap& drawn, const std::string& encoding) {
     const fs::path pdf = folder_.Path() / "image.pdf";
     std::ofstream(pdf, std::ios::binary) << document;
-    EXPECT_EQ(qt_test::ImageEncodings(pdf), std::vector<std::string>{encoding});
-    const std::vector<qt_test::BitImage> read = qt_test::ExtractBitImages(pdf, folder_.Path() / "images");
+    EXPECT_EQ(ImageEncodings(pdf), std::vector<std::string>{encoding});
+    const std::vector<BitImage> read = ExtractBitImages(pdf, folder_.Path() / "images");
     ASSERT_EQ(read.size(), 1u);
     ASSERT_EQ(read[0].width, drawn.width);
     ASSERT_EQ(read[0].height, drawn.height);
@@ -83,7 +83,7 @@ class OneBitImageTest : public ::testing::Test {
         if (read[0].At(x, y) != drawn.Black(x, y)) FAIL() << "first wrong pixel at " << x << ", " << y;
   }
 
-  TempDir folder_{"kestrin-g4"};
+  ScratchFolder folder_;
 };
 
 struct Pattern {

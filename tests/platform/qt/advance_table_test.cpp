@@ -6,9 +6,9 @@
 
 #include <random>
 
-#include "QtTestEnvironment.h"
 #include "platform/qt/AdvanceTable.h"
 #include "platform/qt/AnsiText.h"
+#include "support/QtTestEnvironment.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "platform/qt/QtApplication.h"
 #include "platform/qt/QtBackends.h"
-#include "PdfReadback.h"
+#include "support/PdfReadback.h"
 
 namespace qt_test {
 

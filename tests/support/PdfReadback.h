@@ -1,15 +1,13 @@
-// Reading printed PDF files back through poppler-utils, for the tests of the Qt
-// backend and the end-to-end tests.
+// Reading printed PDF files back through poppler-utils (pdftoppm renders pages; other
+// tools run through Shell), for the tests of the PDF writers and the end-to-end tests.
 #pragma once
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
-
-namespace qt_test {
 
 // Standard output of a shell command.
 inline std::string Shell(const std::string& command) {
@@ -81,14 +79,3 @@ inline std::vector<std::string> ImageEncodings(const std::filesystem::path& pdf)
     encodings.push_back(list.substr(start, end - start));
   return encodings;
 }
-
-// The names in a folder, sorted.
-inline std::vector<std::string> FolderNames(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  if (!std::filesystem::exists(folder)) return names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-}  // namespace qt_test
