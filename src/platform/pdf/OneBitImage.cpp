@@ -11,17 +11,18 @@ namespace {
 
 // zlib's default level: noticeably smaller images than the fastest level.
 constexpr int kImageLevel = 6;
-// The estimate deflates one band of rows in every kSampleEvery at the fastest level
-// (which overstates the size a little: in doubt the choice leans to G4, which is then
-// checked); smaller images sample more of their bands, at least kFewestBands.
-constexpr int kSampleLevel = 1;
+// The estimate deflates one band of rows in every kSampleEvery, each band on its own
+// (which overstates the size, up to about twice on pages of many repeated marks: in
+// doubt the choice leans to G4, which is then checked); smaller images sample more of
+// their bands, at least kFewestBands.
+constexpr int kSampleLevel = 6;
 constexpr int kSampleBand = 16, kSampleEvery = 32, kFewestBands = 16;
 // G4 gives up when its bytes on the sampled bands pass theirs under Flate by more
 // than this (nearly white bands cost a few bytes either way).
 constexpr std::uint64_t kLosingSlack = 1024;
 // G4 at most this share of the estimate is taken without a check.
 constexpr double kClearWin = 0.5;
-// G4 bytes kept from the first coding; a longer result is coded a second time.
+// Packed bytes kept from the choice; a longer result is packed a second time.
 constexpr std::size_t kKeptBytes = 1 << 20;
 // Rows go to zlib in batches: one call per row costs about a tenth more.
 constexpr std::size_t kBatchBytes = 256 * 1024;
@@ -45,10 +46,22 @@ void DeflateRows(int width, int height, const ImageRows& row, int level, const D
   stream.Finish();
 }
 
-std::uint64_t FlateBytes(int width, int height, const ImageRows& row, int level) {
+// Packed bytes, the first kKeptBytes of them kept.
+struct Packed {
+  std::string kept;
   std::uint64_t bytes = 0;
-  DeflateRows(width, height, row, level, [&bytes](const char*, std::size_t size) { bytes += size; });
-  return bytes;
+  bool Whole() const { return kept.size() == bytes; }
+  void Add(const void* data, std::size_t size) {
+    const std::size_t room = kKeptBytes - std::min(kKeptBytes, kept.size());
+    kept.append(static_cast<const char*>(data), std::min(room, size));
+    bytes += size;
+  }
+};
+
+Packed DeflateImage(int width, int height, const ImageRows& row) {
+  Packed packed;
+  DeflateRows(width, height, row, kImageLevel, [&packed](const char* data, std::size_t size) { packed.Add(data, size); });
+  return packed;
 }
 
 // Deflated sizes of bands of rows spread over the image, each band packed on its own
@@ -83,17 +96,13 @@ FlateSample SampleFlate(int width, int height, const ImageRows& row) {
 // (the same rows, so an uneven page does not mislead) or in total against the
 // estimate. Keeps the first kKeptBytes of the result.
 struct G4Attempt {
-  std::string kept;
-  std::uint64_t bytes = 0;
+  Packed packed;
   bool won = false;
 };
 
 G4Attempt TryG4(int width, int height, const ImageRows& row, const FlateSample& sample) {
   G4Attempt attempt;
-  FaxG4Encoder encoder(width, [&attempt](const std::uint8_t* data, std::size_t size) {
-    const std::size_t room = kKeptBytes - std::min(kKeptBytes, attempt.kept.size());
-    attempt.kept.append(reinterpret_cast<const char*>(data), std::min(room, size));
-  });
+  FaxG4Encoder encoder(width, [&attempt](const std::uint8_t* data, std::size_t size) { attempt.packed.Add(data, size); });
   std::uint64_t g4_in_bands = 0, flate_in_bands = 0;
   auto band = sample.bands.begin();
   for (int y = 0; y < height; ++y) {
@@ -112,8 +121,7 @@ G4Attempt TryG4(int width, int height, const ImageRows& row, const FlateSample& 
     if (encoder.BytesCoded() > sample.estimate) return attempt;
   }
   encoder.Finish();
-  attempt.bytes = encoder.BytesCoded();
-  attempt.won = attempt.bytes <= sample.estimate;
+  attempt.won = attempt.packed.bytes <= sample.estimate;
   return attempt;
 }
 
@@ -141,21 +149,26 @@ void StreamImage(PdfObjects& objects, int id, int width, int height, const Image
   objects.EndStream();
 }
 
-// The choice, with the G4 bytes when G4 wins and they were kept whole.
+// The choice, with the packed bytes of whichever filter were made on the way.
 struct Choice {
   ImageFilter filter = ImageFilter::kFlate;
-  G4Attempt g4;
+  Packed packed;
 };
 
 Choice Choose(int width, int height, const ImageRows& row) {
   Choice choice;
   const FlateSample sample = SampleFlate(width, height, row);
-  choice.g4 = TryG4(width, height, row, sample);
-  if (!choice.g4.won) return choice;
-  if (choice.g4.bytes > kClearWin * static_cast<double>(sample.estimate) &&
-      choice.g4.bytes > FlateBytes(width, height, row, kImageLevel))
-    return choice;
+  G4Attempt g4 = TryG4(width, height, row, sample);
+  if (!g4.won) return choice;
+  if (g4.packed.bytes > kClearWin * static_cast<double>(sample.estimate)) {
+    Packed flate = DeflateImage(width, height, row);
+    if (flate.bytes < g4.packed.bytes) {
+      choice.packed = std::move(flate);
+      return choice;
+    }
+  }
   choice.filter = ImageFilter::kFaxG4;
+  choice.packed = std::move(g4.packed);
   return choice;
 }
 
@@ -165,8 +178,8 @@ ImageFilter ChooseImageFilter(int width, int height, const ImageRows& row) { ret
 
 void WriteOneBitImage(PdfObjects& objects, int id, int width, int height, const ImageRows& row) {
   const Choice choice = Choose(width, height, row);
-  if (choice.filter == ImageFilter::kFaxG4 && choice.g4.kept.size() == choice.g4.bytes)
-    objects.PackedStream(id, choice.g4.kept, Entries(width, height, ImageFilter::kFaxG4));
+  if (choice.packed.bytes > 0 && choice.packed.Whole())
+    objects.PackedStream(id, choice.packed.kept, Entries(width, height, choice.filter));
   else
     StreamImage(objects, id, width, height, row, choice.filter);
 }

@@ -2,7 +2,8 @@
 // smaller and with Flate otherwise.
 //
 // Pages of text, lines and codes shrink to about half their Flate size under G4 and
-// code several times faster; dithered or noisy pages grow under it. The choice costs
+// code several times faster; dithered or noisy pages, and marks repeated exactly, pack
+// smaller under Flate. The choice costs
 // little: a sample of the rows is deflated for an estimate of the Flate size, G4
 // coding stops as soon as it passes that estimate, and only a G4 result that comes
 // close to the estimate is checked against the real Flate size. Memory stays bounded
