@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs the whole test suite.
+# Installs what is needed, builds, and runs the whole test suite (in build/, or in
+# BUILD_DIR with the options of scripts/build.sh).
 # The end-to-end tests through real printers need a CUPS scheduler: as root this starts
 # one of the tests' own for the run (scripts/cups.sh, in a temporary folder, apart from
 # the machine's CUPS), hands its socket to the tests as CUPS_SERVER, and stops it and
@@ -28,5 +29,5 @@ else
   echo "test.sh: not root, no test scheduler (the CUPS tests skip)" >&2
 fi
 
-cd build
+cd "${BUILD_DIR:-build}"
 ctest --output-on-failure -j"$(nproc)" --timeout 600

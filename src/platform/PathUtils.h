@@ -10,6 +10,9 @@ constexpr char PathDelimiter = '/';
 // delimiter follows that dot; otherwise empty. "a/b.txt" -> ".txt", "a/f." -> ".",
 // "a.d/f" -> "".
 std::string ExtractFileExt(const std::string& path);
+// `path` with the file name's last extension (from its last ".") replaced by
+// `extension`, or with `extension` appended to a file name that has none.
+std::string ChangeFileExt(const std::string& path, const std::string& extension);
 // The directory part of `path` with its trailing delimiter; empty without a delimiter.
 std::string ExtractFilePath(const std::string& path);
 // `path` ending in the delimiter it had, or with one appended.

@@ -22,6 +22,7 @@
 #include "support/ChildProcess.h"
 #include "support/Files.h"
 #include "support/Installation.h"
+#include "support/Sanitizers.h"
 
 namespace {
 
@@ -61,6 +62,9 @@ class ProcessFaults : public ::testing::Test {
   }
 
   void SetUp() override {
+    if (kAddressSanitizer)
+      GTEST_SKIP() << "every run here is limited to " << (kAddressSpace >> 30)
+                   << " GiB of address space, and AddressSanitizer's shadow memory alone reserves terabytes";
     app_.WriteUserHive(std::string(kLoggingOn) + kPrintToPdf);
     pdf_ = app_.PdfFolder().string();
   }

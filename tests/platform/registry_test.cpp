@@ -416,6 +416,20 @@ TEST_F(RegistryTest, CrashBeforeRenameLeavesTheOldFileIntact) {
   EXPECT_EQ(Query(HKEY_CURRENT_USER, "Software\\Quillon\\Kestrin", "Copies").data, (Bytes{6, 0, 0, 0}));
 }
 
+// The key and the values that writer `w` of the test below writes.
+std::string WriterKey(int w) {
+  std::string key = "Software\\Writer";
+  key += std::to_string(w);
+  return key;
+}
+std::string WriterValueName(int w, int i) {
+  std::string name = "w";
+  name += std::to_string(w);
+  name += '_';
+  name += std::to_string(i);
+  return name;
+}
+
 TEST_F(RegistryTest, TwoWritersNeverLoseEachOthersValues) {
   constexpr int kWriters = 3, kValues = 30;
   std::vector<pid_t> children;
@@ -424,8 +438,7 @@ TEST_F(RegistryTest, TwoWritersNeverLoseEachOthersValues) {
     if (child == 0) {
       bool ok = true;
       for (int i = 0; i < kValues; ++i) {
-        const std::string name = "w" + std::to_string(w) + "_" + std::to_string(i);
-        ok = ok && Set(HKEY_CURRENT_USER, ("Software\\Writer" + std::to_string(w)).c_str(), name.c_str(), REG_DWORD,
+        ok = ok && Set(HKEY_CURRENT_USER, WriterKey(w).c_str(), WriterValueName(w, i).c_str(), REG_DWORD,
                        {static_cast<unsigned char>(i), 0, 0, 0}) == ERROR_SUCCESS;
       }
       _exit(ok ? 0 : 1);
@@ -439,10 +452,9 @@ TEST_F(RegistryTest, TwoWritersNeverLoseEachOthersValues) {
   }
   for (int w = 0; w < kWriters; ++w)
     for (int i = 0; i < kValues; ++i) {
-      const std::string name = "w" + std::to_string(w) + "_" + std::to_string(i);
-      EXPECT_EQ(Query(HKEY_CURRENT_USER, ("Software\\Writer" + std::to_string(w)).c_str(), name.c_str()).data,
+      EXPECT_EQ(Query(HKEY_CURRENT_USER, WriterKey(w).c_str(), WriterValueName(w, i).c_str()).data,
                 (Bytes{static_cast<unsigned char>(i), 0, 0, 0}))
-          << name;
+          << WriterValueName(w, i);
     }
 }
 

@@ -19,7 +19,12 @@ inline std::string Shell(const std::string& command) {
   return out;
 }
 
-inline std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+inline std::string Quoted(const std::filesystem::path& path) {
+  std::string quoted = "'";
+  quoted += path.string();
+  quoted += '\'';
+  return quoted;
+}
 
 // One page of a PDF rendered in grey at `dpi` (pdftoppm).
 struct GrayPage {

@@ -28,10 +28,21 @@ struct Measured {
   }
 };
 
-std::string RandomText(std::mt19937& random, std::size_t length, int lowest, int highest = 255) {
-  std::uniform_int_distribution<int> byte(lowest, highest);
+std::string RandomText(std::mt19937& random, std::size_t length, int lowest) {
+  std::uniform_int_distribution<int> byte(lowest, 255);
   std::string text;
   for (std::size_t i = 0; i < length; ++i) text.push_back(static_cast<char>(byte(random)));
+  return text;
+}
+
+// Random text of characters whose width never depends on their neighbours: printable
+// ASCII and the Latin-1 letters and signs, the soft hyphen left out.
+std::string RandomPlainText(std::mt19937& random, std::size_t length) {
+  std::string text = RandomText(random, length, 0x20);
+  for (char& c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == 0x7F || byte == 0xAD || (byte >= 0x80 && byte < 0xA0)) c = static_cast<char>('a' + byte % 26);
+  }
   return text;
 }
 
@@ -40,15 +51,20 @@ TEST(AdvanceTable, FixedPitchWidthsEqualQtsOwnMeasurement) {
     Measured courier("Courier New", pixels);
     const AdvanceTable table(courier.font, *courier.metrics);
     std::mt19937 random(pixels);
-    // Any byte from the blank up, and printable ASCII alone.
-    for (const int highest : {0xFF, 0x7E})
-      for (int i = 0; i < 200; ++i) {
-        const std::string text = RandomText(random, static_cast<std::size_t>(i), 0x20, highest);
-        const std::optional<int> width = table.Width(text);
-        const int expected = courier.metrics->horizontalAdvance(AnsiToQString(text));
-        if (width) EXPECT_EQ(*width, expected) << "pixels " << pixels << " length " << i << " up to " << highest;
-        if (highest == 0x7E) EXPECT_TRUE(width.has_value());
+    for (int i = 0; i < 200; ++i) {
+      const std::string text = RandomPlainText(random, static_cast<std::size_t>(i));
+      const std::optional<int> width = table.Width(text);
+      ASSERT_TRUE(width.has_value()) << "pixels " << pixels << " length " << i;
+      EXPECT_EQ(*width, courier.metrics->horizontalAdvance(AnsiToQString(text))) << "pixels " << pixels << " length " << i;
+    }
+    // Any text at all: where the table gives a width, it is Qt's.
+    for (int i = 0; i < 200; ++i) {
+      const std::string text = RandomText(random, static_cast<std::size_t>(i), 0x20);
+      const std::optional<int> width = table.Width(text);
+      if (width.has_value()) {
+        EXPECT_EQ(*width, courier.metrics->horizontalAdvance(AnsiToQString(text))) << "pixels " << pixels << " length " << i;
       }
+    }
     EXPECT_TRUE(table.Width("abc").has_value()) << "the fixed-pitch font should use the table";
   }
 }
