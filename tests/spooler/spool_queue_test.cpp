@@ -365,7 +365,9 @@ TEST_F(SpoolQueueTest, AJobOfAnotherUserStillBeingWrittenIsNotPrinted) {
     }
     close(waits[1]);
     for (char byte; read(waits[0], &byte, 1) == 1;) {
-      if (keepWriting) EXPECT_EQ(write(writer, "more\r\n", 6), 6);
+      if (keepWriting) {
+        EXPECT_EQ(write(writer, "more\r\n", 6), 6);
+      }
       EXPECT_EQ(write(resumes[1], &byte, 1), 1);
     }
     int status = 0;
