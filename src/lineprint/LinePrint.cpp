@@ -284,22 +284,34 @@ int TLinePrinter::PrintableHeight() const { return Area().height; }
 PageGeometry TLinePrinter::Geometry() const { return PageGeometry(measure_unit_); }
 
 struct TLinePrinter::AreaMemo {
-  PageGeometry::Readings readings;
+  std::uint64_t page;                    // the printer's page serial
+  TMeasureUnit unit;
   std::array<std::uint32_t, 4> margins;  // bit patterns: a NaN margin equals itself
   TextArea area;
 };
 
 TLinePrinter::TextArea TLinePrinter::Area() const {
-  const PageGeometry geometry = Geometry();
-  const PageGeometry::Readings readings = geometry.AllReadings();
+  // During a document the printer's measures stay as they are until the next page, so
+  // the area is worked out once a page and again only when a margin or the unit is
+  // written. Outside a document it follows the printer at every call.
+  std::uint64_t page = 0;
+  try {
+    const TPrinter& printer = Printer();
+    if (printer.Printing()) page = printer.PageSerial();
+  } catch (...) {
+    RethrowOutOfMemory();
+  }
   const std::array<std::uint32_t, 4> margins = {
       std::bit_cast<std::uint32_t>(margin_left_), std::bit_cast<std::uint32_t>(margin_top_),
       std::bit_cast<std::uint32_t>(margin_right_), std::bit_cast<std::uint32_t>(margin_bottom_)};
-  if (area_memo_ && area_memo_->readings == readings && area_memo_->margins == margins) return area_memo_->area;
+  if (page != 0 && area_memo_ && area_memo_->page == page && area_memo_->unit == measure_unit_ &&
+      area_memo_->margins == margins)
+    return area_memo_->area;
+  const PageGeometry geometry = Geometry();
   const TextArea area{geometry.LeftOffset(margin_left_), geometry.TopOffset(margin_top_),
                       geometry.PrintableWidth(margin_left_, margin_right_),
                       geometry.PrintableHeight(margin_top_, margin_bottom_)};
-  area_memo_.reset(new AreaMemo{readings, margins, area});
+  if (page != 0) area_memo_.reset(new AreaMemo{page, measure_unit_, margins, area});
   return area;
 }
 

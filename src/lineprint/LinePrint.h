@@ -8,7 +8,9 @@
 // the ANSI code page.
 //
 // The component keeps no document state of its own: whether a document is open and the
-// page number are always asked of Printer(). Every geometry query is asked afresh.
+// page number are always asked of Printer(). Every geometry query is asked afresh, but
+// the text area (LeftOffset, TopOffset, PrintableWidth, PrintableHeight) is worked out
+// once a page while a document is open: the printer cannot change during one.
 #pragma once
 
 #include <initializer_list>
@@ -262,9 +264,8 @@ class TLinePrinter : public TComponent {
     int left, top, width, height;
   };
   PageGeometry Geometry() const;
-  // The text area, asked of the printer every time; worked out again only when the
-  // printer's answers or the margins differ from the last time (lines ask for it
-  // several times each).
+  // The text area: asked of the printer once a page while a document is open (lines
+  // ask for it several times each), at every call otherwise.
   TextArea Area() const;
   std::size_t FitLength(std::string_view text, int width, bool wrap);
   void WrapLine(std::string_view text);
@@ -285,7 +286,7 @@ class TLinePrinter : public TComponent {
   // Stored margins, unclamped, in the current unit.
   float margin_top_ = 0, margin_bottom_ = 0, margin_left_ = 0, margin_right_ = 0;
   struct AreaMemo;
-  mutable std::unique_ptr<AreaMemo> area_memo_;  // the last text area and what it came from
+  mutable std::unique_ptr<AreaMemo> area_memo_;  // the current page's text area and what it came from
   std::string header_format_, footer_format_, table_format_, header_, footer_, title_;
   TStringList lines_;
   TFont font_;
