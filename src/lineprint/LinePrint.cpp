@@ -45,12 +45,14 @@ std::size_t CutAtLastSpaceLength(std::string_view text) {
 // are measured exactly as the fitting rules say, one canvas call per question; long
 // texts are first probed with prefixes of doubling length, so the cost of fitting one
 // printed piece follows the piece's length, not the length of the text behind it.
+// The canvas measures whole strings: each prefix is copied into `scratch`, a string the
+// caller keeps from one line to the next so that measuring allocates nothing.
 class PrefixMeter {
  public:
   static constexpr std::size_t kExactLimit = 256;
 
-  PrefixMeter(TCanvas& canvas, std::string_view text, int width)
-      : canvas_(canvas), text_(text), width_(width), judge_(text.size() > kExactLimit) {}
+  PrefixMeter(TCanvas& canvas, std::string_view text, int width, std::string& scratch)
+      : canvas_(canvas), text_(text), width_(width), judge_(text.size() > kExactLimit), scratch_(scratch) {}
 
   // Sign of (width of the first len characters) - (the width).
   int Compare(std::size_t len) {
@@ -76,7 +78,8 @@ class PrefixMeter {
 
  private:
   int Measure(std::size_t len) {
-    const int w = canvas_.TextWidth(std::string(text_.substr(0, len)));
+    scratch_.assign(text_.substr(0, len));
+    const int w = canvas_.TextWidth(scratch_);
     if (w > width_) too_wide_ = std::min(too_wide_, len);
     return w;
   }
@@ -85,6 +88,7 @@ class PrefixMeter {
   std::string_view text_;
   int width_;
   bool judge_;
+  std::string& scratch_;
   std::size_t too_wide_ = std::numeric_limits<std::size_t>::max();
 };
 
@@ -426,7 +430,7 @@ void TLinePrinter::UpdateProgress(const std::string& status) {
 
 std::size_t TLinePrinter::FitLength(std::string_view text, int width, bool wrap) {
   try {
-    PrefixMeter meter(Canvas(), text, width);
+    PrefixMeter meter(Canvas(), text, width, measured_);
     if (meter.WholeFits()) return text.size();
     if (wrap) {
       const std::size_t fit = GrowByWords(text, meter);
@@ -447,14 +451,19 @@ std::string TLinePrinter::FitText(std::string& text, int width) {
 }
 
 void TLinePrinter::WriteLine(const std::string& text) {
-  std::string expanded;  // only a line with tabs is copied
-  const std::string& line = text.find('\t') != std::string::npos ? (expanded = ExpandTabs(text, tab_size_)) : text;
+  if (text.find('\t') == std::string::npos)
+    WriteExpanded(text);
+  else
+    WriteExpanded(ExpandTabs(text, tab_size_));
+}
+
+void TLinePrinter::WriteExpanded(std::string_view line) {
   const int width = PrintableWidth();
   // A line far wider than the text area is known to be wider from a prefix: measuring
   // all of a line of millions of characters would cost as much as printing it.
   int w;
   try {
-    w = PrefixMeter(Canvas(), line, width).WholeWidthOrWider();
+    w = PrefixMeter(Canvas(), line, width, measured_).WholeWidthOrWider();
   } catch (...) {
     RethrowOutOfMemory();
     w = 0;
@@ -465,7 +474,7 @@ void TLinePrinter::WriteLine(const std::string& text) {
     if (word_wrap_)
       WrapLine(line);
     else
-      WriteLine(line.substr(0, FitLength(line, width, false)));
+      WriteExpanded(line.substr(0, FitLength(line, width, false)));
     return;
   }
   WriteFitting(line, w);
@@ -484,7 +493,7 @@ void TLinePrinter::WrapLine(std::string_view text) {
         n = chunk.size();
       }
     }
-    WriteLine(std::string(chunk));
+    WriteExpanded(chunk);
     done += n;
   }
 }
@@ -503,7 +512,8 @@ void TLinePrinter::WriteFitting(std::string_view line, int width) {
     current_x_ = 0;
   try {
     SetBkMode(Canvas().Handle(), TRANSPARENT);
-    Canvas().TextOut(area.left + current_x_, area.top + current_y_, std::string(line));
+    drawn_.assign(line);
+    Canvas().TextOut(area.left + current_x_, area.top + current_y_, drawn_);
   } catch (...) {
     RethrowOutOfMemory();
     // Nothing is reported; the line still advances.

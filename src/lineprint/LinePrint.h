@@ -268,6 +268,8 @@ class TLinePrinter : public TComponent {
   // ask for it several times each), at every call otherwise.
   TextArea Area() const;
   std::size_t FitLength(std::string_view text, int width, bool wrap);
+  // WriteLine after the tabs are expanded, for the line and for each piece of it.
+  void WriteExpanded(std::string_view line);
   void WrapLine(std::string_view text);
   void WriteFitting(std::string_view line, int width);
   std::vector<Column> ColumnLayout();
@@ -306,4 +308,7 @@ class TLinePrinter : public TComponent {
   int line_height_ = 0;
   int current_x_ = 0;
   int current_y_ = 0;
+  // The strings that the canvas measures and draws, kept between lines so that printing
+  // a line allocates nothing once they have grown to a line's length.
+  std::string measured_, drawn_;
 };
