@@ -1,5 +1,6 @@
 #include "platform/pdf/PdfWriter.h"
 
+#include <cstdint>
 #include <ctime>
 #include <set>
 
@@ -17,6 +18,27 @@ constexpr int kContentLevel = 1;
 // Objects whose numbers are fixed: written first (catalog, information) or last (the
 // page tree, once every page is known).
 constexpr int kCatalog = 1, kPageTree = 2, kInformation = 3;
+
+// The codes of a text run, escaped into a buffer of its own and appended to the page's
+// drawing a block at a time: a byte appended to a string makes the compiler load again
+// everything a character could alias, which cost more than finding the codes.
+class RunBytes {
+ public:
+  explicit RunBytes(std::string& out) : out_(out) {}
+  void Put(std::uint8_t code) {
+    if (end_ + kMaxStringByte > buffer_ + sizeof buffer_) Flush();
+    end_ = PutStringByte(end_, code);
+  }
+  void Flush() {
+    out_.append(buffer_, end_);
+    end_ = buffer_;
+  }
+
+ private:
+  std::string& out_;
+  char buffer_[256];
+  char* end_ = buffer_;
+};
 
 std::string UtcDate() {
   const std::time_t now = std::time(nullptr);
@@ -67,22 +89,25 @@ class PdfWriter::Impl {
     // a glyph of another resource, and after a glyph drawn with another advance than
     // its code declares.
     float pen = x;
-    int run_font = -1;
-    for (const PdfGlyph& glyph : glyphs) {
-      const PdfFontSet::Code code = fonts_.CodeOf(size, glyph);
-      if (code.font != run_font) {
-        EndRun(run_font);
-        if (code.font >= 0) BeginRun(code.font, pen, baseline);
-        run_font = code.font;
+    for (std::size_t i = 0; i < glyphs.size();) {
+      PdfFontSet::Code code = fonts_.CodeOf(size, glyphs[i]);
+      if (code.font < 0) {
+        pen += glyphs[i++].advance;
+        continue;
       }
-      if (code.font >= 0) AppendStringByte(content_, code.code);
-      pen += glyph.advance;
-      if (code.font >= 0 && !code.exact) {
-        EndRun(run_font);
-        run_font = -1;
+      const int font = code.font;
+      BeginRun(font, pen, baseline);
+      RunBytes bytes(content_);
+      for (;;) {
+        bytes.Put(code.code);
+        pen += glyphs[i++].advance;
+        if (!code.exact || i == glyphs.size()) break;
+        code = fonts_.CodeOf(size, glyphs[i]);
+        if (code.font != font) break;
       }
+      bytes.Flush();
+      EndRun(font);
     }
-    EndRun(run_font);
   }
 
   void FillWhite(int left, int top, int width, int height) {
