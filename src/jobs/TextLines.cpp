@@ -1,101 +1,81 @@
 #include "jobs/TextLines.h"
 
+#include <algorithm>
 #include <cstring>
-#include <string_view>
+#include <new>
 
 #include "platform/FileStream.h"
+#include "platform/HugePages.h"
 
 namespace {
 
-// Cuts text that arrives in pieces into lines, by the rules of SplitTextLines: a line
-// may span pieces, and a CR at the end of one piece pairs with an LF at the start of
-// the next. Each line goes to the handler as it completes.
-class LineSplitter {
- public:
-  // Takes the next piece; returns false once the text has ended at a NUL byte.
-  template <class Handler>
-  bool Feed(std::string_view piece, Handler&& on_line) {
-    if (ended_) return false;
-    const std::size_t nul = piece.find('\0');
-    if (nul != std::string_view::npos) piece = piece.substr(0, nul);
-    std::size_t i = 0;
-    if (after_cr_ && !piece.empty() && piece[0] == '\n') i = 1;
-    if (!piece.empty()) after_cr_ = false;
-    std::size_t start = i;
-    for (; i < piece.size(); ++i) {
-      const char c = piece[i];
-      if (c != '\r' && c != '\n') continue;
-      EndLine(piece.substr(start, i - start), on_line);
-      if (c == '\r') {
-        if (i + 1 == piece.size())
-          after_cr_ = true;
-        else if (piece[i + 1] == '\n')
-          ++i;
-      }
-      start = i + 1;
-    }
-    partial_.append(piece.substr(start));
-    ended_ = nul != std::string_view::npos;
-    return !ended_;
-  }
+// Texts from this size on take huge pages: a report of many megabytes would otherwise
+// take a page fault for every 4 KiB it is read into.
+constexpr std::size_t kHugeTextBytes = std::size_t{4} << 20;
 
-  // Ends the text: a last line without a line end, if any, goes to the handler.
-  template <class Handler>
-  void Finish(Handler&& on_line) {
-    if (!partial_.empty()) on_line(std::string_view(partial_));
-    partial_.clear();
-  }
-
- private:
-  template <class Handler>
-  void EndLine(std::string_view tail, Handler& on_line) {
-    if (partial_.empty()) {
-      on_line(tail);
-      return;
-    }
-    partial_.append(tail);
-    on_line(std::string_view(partial_));
-    partial_.clear();
-  }
-
-  std::string partial_;  // the start of a line that the last piece left open
-  bool after_cr_ = false, ended_ = false;
-};
-
-constexpr std::size_t kReadPiece = std::size_t{1} << 16;
-
-// Feeds the stream from where it stands to its end, or to the text's NUL, through a
-// new splitter.
-template <class Handler>
-void SplitStream(TFileStream& stream, Handler&& on_line) {
-  LineSplitter splitter;
-  std::string buffer(kReadPiece, '\0');
-  for (std::int64_t got; (got = stream.Read(buffer.data(), static_cast<std::int64_t>(buffer.size()))) > 0;)
-    if (!splitter.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)), on_line)) break;
-  splitter.Finish(on_line);
+// The end of the line that starts at `from`: the first CR or LF, or the end.
+const char* LineEnd(const char* from, const char* end) {
+  const auto* lf = static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(end - from)));
+  const char* limit = lf ? lf : end;
+  const auto* cr = static_cast<const char*>(std::memchr(from, '\r', static_cast<std::size_t>(limit - from)));
+  return cr ? cr : limit;
 }
 
 }  // namespace
 
-void SplitTextLines(const std::string& text, TStrings& lines) {
-  lines.Clear();
-  LineSplitter splitter;
-  const auto add = [&lines](std::string_view line) { lines.Add(std::string(line)); };
-  splitter.Feed(text, add);
-  splitter.Finish(add);
+void TextLines::FreeText::operator()(char* text) const {
+  if (huge)
+    FreeHugePageBlock(text);
+  else
+    delete[] text;
 }
 
-// The file is read twice: once to count its lines, so that the list is allocated once
-// at its final size, then to fill it. Neither pass holds more of the file than one
-// piece: a report of many megabytes costs the memory of its lines only, and fresh
-// memory is what a long report's load spends its time on.
-void LoadTextLines(const std::string& path, TStrings& lines) {
+TextLines::Text TextLines::NewText(std::size_t bytes) {
+  bytes = std::max<std::size_t>(bytes, 1);
+  Text text = bytes >= kHugeTextBytes ? Text(static_cast<char*>(NewHugePageBlock(bytes)), FreeText{true})
+                                      : Text(new (std::nothrow) char[bytes], FreeText{false});
+  if (!text) throw std::bad_alloc();
+  return text;
+}
+
+TextLines::TextLines(Text text, std::size_t size) : text_(std::move(text)) {
+  const char* const begin = text_.get();
+  const char* end = begin + size;
+  if (const void* nul = std::memchr(begin, '\0', size)) end = static_cast<const char*>(nul);
+  // At most one line per line-end byte, and one after the last: the list is allocated
+  // once (CR LF files reserve twice what they use, which is never touched).
+  lines_.reserve(static_cast<std::size_t>(std::count(begin, end, '\n') + std::count(begin, end, '\r')) + 1);
+  for (const char* from = begin; from < end;) {
+    const char* stop = LineEnd(from, end);
+    lines_.push_back(Line{static_cast<std::size_t>(from - begin), static_cast<std::size_t>(stop - from)});
+    if (stop == end) break;
+    from = stop + (*stop == '\r' && stop + 1 < end && stop[1] == '\n' ? 2 : 1);
+  }
+}
+
+TextLines TextLines::Split(std::string_view text) {
+  Text copy = NewText(text.size());
+  std::memcpy(copy.get(), text.data(), text.size());
+  return TextLines(std::move(copy), text.size());
+}
+
+TextLines TextLines::Load(const std::string& path) {
   TFileStream stream(path, fmOpenRead | fmShareDenyWrite);
-  std::size_t count = 0;
-  SplitStream(stream, [&count](std::string_view) { ++count; });
-  stream.Seek(0, soBeginning);
-  lines.Clear();
-  std::vector<std::string>& items = lines.Items();
-  items.reserve(count);
-  SplitStream(stream, [&items](std::string_view line) { items.emplace_back(line); });
+  // Read into a block of the file's size; a file that turns out longer than it said
+  // moves to a block twice the size, as often as needed.
+  std::size_t capacity = static_cast<std::size_t>(std::max<std::int64_t>(stream.Size(), 0)) + 1;
+  Text text = NewText(capacity);
+  std::size_t size = 0;
+  for (;;) {
+    if (size == capacity) {
+      Text larger = NewText(capacity * 2);
+      std::memcpy(larger.get(), text.get(), size);
+      text = std::move(larger);
+      capacity *= 2;
+    }
+    const std::int64_t got = stream.Read(text.get() + size, static_cast<std::int64_t>(capacity - size));
+    if (got <= 0) break;
+    size += static_cast<std::size_t>(got);
+  }
+  return TextLines(std::move(text), size);
 }

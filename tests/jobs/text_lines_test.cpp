@@ -29,32 +29,35 @@ const Case kLineEndCases[] = {
       {"\f\r\nx\fy\t\x1b", {"\f", "x\fy\t\x1b"}},  // other control characters stay
 };
 
-TEST(TextLinesTest, SplitsAtEveryKindOfLineEnd) {
-  for (const Case& c : kLineEndCases) {
-    TStringList list;
-    list.Add("stale");
-    SplitTextLines(c.text, list);
-    EXPECT_EQ(list.Items(), c.lines) << testing::PrintToString(c.text);
-  }
+Lines All(const TextLines& lines) {
+  Lines all;
+  for (std::size_t i = 0; i < lines.Count(); ++i) all.emplace_back(lines[i]);
+  return all;
 }
 
-// A file is read in pieces: lines, CR LF pairs and the NUL that ends the text must come
-// out the same wherever a piece ends. Each line-end case is placed so that it straddles
-// the first piece boundaries of the reader (pieces of 64 KiB, or any size up to that),
-// after a first line that runs across them.
-TEST(TextLinesTest, LoadingSplitsAsTheWholeTextDoesWhereverTheReadsEnd) {
+TEST(TextLinesTest, SplitsAtEveryKindOfLineEnd) {
+  for (const Case& c : kLineEndCases) EXPECT_EQ(All(TextLines::Split(c.text)), c.lines) << testing::PrintToString(c.text);
+}
+
+// A file read from disk splits as the same text in memory, also where the lines run
+// across the reader's 64 KiB pieces and into the sizes that take huge pages; a line's
+// bytes can be changed in place.
+TEST(TextLinesTest, LoadingSplitsAsTheWholeTextDoes) {
   ScratchFolder folder;
-  for (const std::size_t lead : {std::size_t{1}, std::size_t{65533}, std::size_t{65535}, std::size_t{65536},
-                                 std::size_t{65537}, std::size_t{200000}}) {
+  for (const std::size_t lead : {std::size_t{1}, std::size_t{65535}, std::size_t{65536}, std::size_t{200000}}) {
     for (const Case& c : kLineEndCases) {
       const std::string text = std::string(lead, 'x') + c.text;
-      TStringList whole, loaded;
-      SplitTextLines(text, whole);
-      loaded.Add("stale");
-      LoadTextLines(folder.Write("job.txt", text), loaded);
-      EXPECT_EQ(loaded.Items(), whole.Items()) << lead << " + " << testing::PrintToString(c.text);
+      EXPECT_EQ(All(TextLines::Load(folder.Write("job.txt", text))), All(TextLines::Split(text)))
+          << lead << " + " << testing::PrintToString(c.text);
     }
   }
+  std::string report;
+  while (report.size() < (std::size_t{5} << 20)) report += "a report line of some length\r\n\f\r\n";
+  EXPECT_EQ(All(TextLines::Load(folder.Write("job.txt", report))), All(TextLines::Split(report)));
+
+  TextLines lines = TextLines::Load(folder.Write("job.txt", "ab\r\ncd"));
+  lines.Bytes(1)[0] = 'X';
+  EXPECT_EQ(All(lines), (Lines{"ab", "Xd"}));
 }
 
 }  // namespace
