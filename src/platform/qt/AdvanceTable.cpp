@@ -99,15 +99,17 @@ std::optional<int> AdvanceTable::Sum(const std::string& ansi) const {
 }
 
 void AdvanceTable::Remember(const std::string& ansi) const {
+  // Mostly a prefix of the remembered text: one comparison of the whole says so.
+  if (ansi.size() <= remembered_.size() && std::memcmp(ansi.data(), remembered_.data(), ansi.size()) == 0) return;
   const std::size_t shared = SharedLength(ansi, remembered_);
-  if (shared == ansi.size()) return;  // a prefix of the remembered text
   remembered_.resize(shared);
   remembered_.append(ansi, shared);
-  prefix_sums_.resize(shared + 1);
   measurable_length_ = std::min(measurable_length_, shared);
+  prefix_sums_.resize(ansi.size() + 1);
+  long long* sums = prefix_sums_.data();
   for (std::size_t i = shared; i < ansi.size(); ++i) {
     const std::int32_t advance = advance_[static_cast<unsigned char>(ansi[i])];
+    sums[i + 1] = sums[i] + advance;
     if (advance >= 0 && measurable_length_ == i) measurable_length_ = i + 1;
-    prefix_sums_.push_back(prefix_sums_.back() + advance);
   }
 }
