@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <ctime>
 #include <set>
+#include <string_view>
 
 #include "platform/Exceptions.h"
 #include "platform/pdf/DeflateWorker.h"
@@ -18,27 +19,6 @@ constexpr int kContentLevel = 1;
 // Objects whose numbers are fixed: written first (catalog, information) or last (the
 // page tree, once every page is known).
 constexpr int kCatalog = 1, kPageTree = 2, kInformation = 3;
-
-// The codes of a text run, escaped into a buffer of its own and appended to the page's
-// drawing a block at a time: a byte appended to a string makes the compiler load again
-// everything a character could alias, which cost more than finding the codes.
-class RunBytes {
- public:
-  explicit RunBytes(std::string& out) : out_(out) {}
-  void Put(std::uint8_t code) {
-    if (end_ + kMaxStringByte > buffer_ + sizeof buffer_) Flush();
-    end_ = PutStringByte(end_, code);
-  }
-  void Flush() {
-    out_.append(buffer_, end_);
-    end_ = buffer_;
-  }
-
- private:
-  std::string& out_;
-  char buffer_[256];
-  char* end_ = buffer_;
-};
 
 std::string UtcDate() {
   const std::time_t now = std::time(nullptr);
@@ -89,7 +69,8 @@ class PdfWriter::Impl {
     // a glyph of another resource, and after a glyph drawn with another advance than
     // its code declares.
     float pen = x;
-    for (std::size_t i = 0; i < glyphs.size();) {
+    const std::size_t count = glyphs.size();
+    for (std::size_t i = 0; i < count;) {
       PdfFontSet::Code code = fonts_.CodeOf(size, glyphs[i]);
       if (code.font < 0) {
         pen += glyphs[i++].advance;
@@ -97,15 +78,26 @@ class PdfWriter::Impl {
       }
       const int font = code.font;
       BeginRun(font, pen, baseline);
-      RunBytes bytes(content_);
-      for (;;) {
-        bytes.Put(code.code);
-        pen += glyphs[i++].advance;
-        if (!code.exact || i == glyphs.size()) break;
-        code = fonts_.CodeOf(size, glyphs[i]);
-        if (code.font != font) break;
+      // The run's codes are gathered apart, a block at a time, and the pen is moved over
+      // the run afterwards: a byte appended to the page's drawing at a time made every
+      // glyph reload what a character could alias, the pen among it.
+      std::size_t end = i;  // the run is glyphs i to end - 1; `code` is glyph end's
+      for (bool more = true; more;) {
+        char codes[256];
+        std::size_t gathered = 0;
+        while (more && gathered < sizeof codes) {
+          codes[gathered++] = static_cast<char>(code.code);
+          ++end;
+          if (!code.exact || end == count) {
+            more = false;
+          } else {
+            code = fonts_.CodeOf(size, glyphs[end]);
+            more = code.font == font;
+          }
+        }
+        AppendStringBytes(content_, std::string_view(codes, gathered));
       }
-      bytes.Flush();
+      for (; i < end; ++i) pen += glyphs[i].advance;
       EndRun(font);
     }
   }
