@@ -15,6 +15,10 @@ namespace {
 // A page's drawing compresses well at zlib's fastest level, and a long report's time
 // belongs in the drawing, not in zlib.
 constexpr int kContentLevel = 1;
+// Finished pages' drawings go to the compressing thread in batches of about this size:
+// waking it for every page of a long report cost the drawing thread more than a
+// twentieth of its time.
+constexpr std::size_t kBatchBytes = std::size_t{64} << 10;
 
 // Objects whose numbers are fixed: written first (catalog, information) or last (the
 // page tree, once every page is known).
@@ -139,20 +143,24 @@ class PdfWriter::Impl {
     CloseText();
     content_ += "Q\n";
     const int contents = objects_.Reserve(), page = objects_.Reserve();
-    WritePendingContents();
-    deflater_.Start(std::move(content_), kContentLevel);
-    pending_contents_ = contents;
+    batch_bytes_ += content_.size();
+    const std::size_t drawn = content_.size();
+    batch_.push_back(std::move(content_));
+    batch_ids_.push_back(contents);
+    if (batch_bytes_ >= kBatchBytes) HandOverBatch();
     objects_.Object(page, "<< /Type /Page /Parent " + std::to_string(kPageTree) + " 0 R /MediaBox [0 0 " +
                               Number(setup_.sheet_width) + ' ' + Number(setup_.sheet_height) + "] /Resources " +
                               PageResources() + " /Contents " + std::to_string(contents) + " 0 R >>");
     pages_.push_back(page);
     content_.clear();
+    content_.reserve(drawn);  // the next page's drawing is likely as long
     in_page_ = false;
   }
 
   void Finish() {
     if (in_page_) EndPage();
-    WritePendingContents();
+    HandOverBatch();
+    WritePackedBatch();
     fonts_.Finish();
     std::string kids;
     for (const int page : pages_) kids += std::to_string(page) + " 0 R ";
@@ -161,11 +169,24 @@ class PdfWriter::Impl {
   }
 
  private:
-  // The drawing of the last page ended, compressed meanwhile by the worker.
-  void WritePendingContents() {
-    if (pending_contents_ == 0) return;
-    objects_.PackedStream(pending_contents_, deflater_.Result(), "/Filter /FlateDecode");
-    pending_contents_ = 0;
+  // Writes the batch the worker has been compressing, then hands it the batch of pages
+  // ended since.
+  void HandOverBatch() {
+    WritePackedBatch();
+    if (batch_.empty()) return;
+    deflater_.Start(std::move(batch_), kContentLevel);
+    packing_ids_ = std::move(batch_ids_);
+    batch_.clear();
+    batch_ids_.clear();
+    batch_bytes_ = 0;
+  }
+
+  void WritePackedBatch() {
+    if (packing_ids_.empty()) return;
+    const std::vector<std::string> packed = deflater_.Result();
+    for (std::size_t i = 0; i < packing_ids_.size(); ++i)
+      objects_.PackedStream(packing_ids_[i], packed[i], "/Filter /FlateDecode");
+    packing_ids_.clear();
   }
 
   void RequirePage() const {
@@ -262,10 +283,15 @@ class PdfWriter::Impl {
   std::set<int> page_fonts_;
   std::vector<int> page_images_;
   std::vector<int> pages_;
-  // A page's drawing is compressed while the next page is laid out; its object is
-  // written when the next page ends, or at the end of the document.
+  // Pages' drawings are compressed in batches while the next pages are laid out: the
+  // drawings of pages ended since the last batch and their objects' numbers, then the
+  // numbers of the batch the worker has, written when the next batch is handed over or
+  // at the end of the document.
+  std::vector<std::string> batch_;
+  std::vector<int> batch_ids_;
+  std::size_t batch_bytes_ = 0;
+  std::vector<int> packing_ids_;
   DeflateWorker deflater_;
-  int pending_contents_ = 0;
 };
 
 PdfWriter::PdfWriter(PdfSink& sink, const std::u16string& title, const std::u16string& creator)
