@@ -1,6 +1,5 @@
 #include "platform/pdf/PdfWriter.h"
 
-#include <cstdint>
 #include <ctime>
 #include <set>
 #include <string_view>
@@ -143,8 +142,8 @@ class PdfWriter::Impl {
     CloseText();
     content_ += "Q\n";
     const int contents = objects_.Reserve(), page = objects_.Reserve();
-    batch_bytes_ += content_.size();
     const std::size_t drawn = content_.size();
+    batch_bytes_ += drawn;
     batch_.push_back(std::move(content_));
     batch_ids_.push_back(contents);
     if (batch_bytes_ >= kBatchBytes) HandOverBatch();
