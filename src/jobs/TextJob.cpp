@@ -19,13 +19,10 @@ constexpr std::string_view kPageBreakLine = "\f";
 // nothing, and the next line, if any, starts a new page.
 void PrintLines(TLinePrinter& printer, const TextLines& lines) {
   bool page_break = false;
-  std::string line;  // one string for every line: printing a line allocates nothing
   for (std::size_t i = 0; i < lines.Count(); ++i) {
     if (page_break) printer.NewPage();
     page_break = lines[i] == kPageBreakLine;
-    if (page_break) continue;
-    line.assign(lines[i]);
-    printer.WriteLine(line);
+    if (!page_break) printer.WriteLine(lines[i]);
   }
 }
 

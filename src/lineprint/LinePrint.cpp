@@ -127,7 +127,7 @@ std::size_t Bisect(std::string_view text, PrefixMeter& meter) {
 
 std::string Spaces(int count) { return count > 0 ? std::string(static_cast<std::size_t>(count), ' ') : std::string(); }
 
-std::string ExpandTabs(const std::string& text, int tabSize) {
+std::string ExpandTabs(std::string_view text, int tabSize) {
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
@@ -450,8 +450,8 @@ std::string TLinePrinter::FitText(std::string& text, int width) {
   return fit;
 }
 
-void TLinePrinter::WriteLine(const std::string& text) {
-  if (text.find('\t') == std::string::npos)
+void TLinePrinter::WriteLine(std::string_view text) {
+  if (text.find('\t') == std::string_view::npos)
     WriteExpanded(text);
   else
     WriteExpanded(ExpandTabs(text, tab_size_));

@@ -67,7 +67,7 @@ KESTRIN_DECLARE_EXCEPTION(ELinePrinter, EPrinter);
 std::string Spaces(int count);
 // Each tab (byte 9) becomes blanks up to the next multiple of tabSize (columns counted
 // from 0, in characters). A tabSize below 1 turns every tab into one blank.
-std::string ExpandTabs(const std::string& text, int tabSize);
+std::string ExpandTabs(std::string_view text, int tabSize);
 // The word that begins at the 1-based index, with its trailing blank (0x20); the rest
 // of the text when it holds no blank; empty beyond the end.
 std::string NextWord(const std::string& text, int index);
@@ -201,7 +201,7 @@ class TLinePrinter : public TComponent {
   // ---- output ----
 
   // Prints one logical line: tabs expanded, aligned, wrapped or cut to the text area.
-  void WriteLine(const std::string& text);
+  void WriteLine(std::string_view text);
   // Prints one table row: cells separated by "|", laid out by TableFormat, macros
   // "$(LINE)", "$(PAGE)", "$(DATE)", "$(TIME)", "$(TITLE)" expanded.
   void WriteRow(const std::string& text);
