@@ -12,6 +12,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
 #include "platform/Forms.h"
+#include "platform/ModuleInfo.h"
 #include "platform/ModulePath.h"
 #include "platform/PathUtils.h"
 #include "platform/Printers.h"
@@ -48,6 +49,7 @@ const BackendModule& Module() {
   const auto entry = reinterpret_cast<decltype(&KestrinBackendModule)>(dlsym(handle, kBackendModuleEntry));
   if (!entry) FailToLoad(dlerror());
   g_module = entry(g_program_path);  // never unloaded: the toolkit keeps threads and exit handlers
+  SnapshotModules();                 // a fault inside the module is then reported with its name
   return *g_module;
 }
 
