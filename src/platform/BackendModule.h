@@ -26,6 +26,12 @@ struct BackendModule {
   void (*shutdown)();
 };
 
+// The module's build stamp, looked up by its name (kBackendModuleBuild) and compared
+// with the program's before the entry is called: the two must come from one build,
+// since the module uses the program's classes as they were compiled.
+extern "C" const char KestrinBackendBuild[];
+inline constexpr const char* kBackendModuleBuild = "KestrinBackendBuild";
+
 // The module's one entry, looked up by its name (kBackendModuleEntry) when it is
 // loaded: prepares the module for the program at `programPath` (as
 // InstallPlatformBackends takes it) and returns what it provides.

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "support/Files.h"
 #include "support/Installation.h"
 #include "support/RasterReference.h"
 
@@ -69,6 +70,28 @@ TEST_F(BackendModule, OnlyTheOneBesideTheProgramIsLoaded) {
   EXPECT_EQ(sandbox_.Run({"x"}, {sandbox_.NoCupsServer()}), 0) << sandbox_.Log();
   EXPECT_TRUE(sandbox_.Waiting().empty());
   EXPECT_EQ(sandbox_.PdfFiles(), (std::set<std::string>{"Varnholt.pdf", "Varnholt (2).pdf"}));
+}
+
+// A module left over from another build (its stamp differs from the program's) would
+// run the program's classes as another compiler run laid them out.
+TEST_F(BackendModule, OneFromAnotherBuildIsRefused) {
+  const fs::path module = sandbox_.BackendModule();
+  std::string bytes = ReadFile(module);
+  const std::string marker = "kestrin-build:";
+  const std::size_t stamp = bytes.find(marker);
+  ASSERT_NE(stamp, std::string::npos) << "the module carries its build stamp";
+  ASSERT_EQ(bytes.find(marker, stamp + 1), std::string::npos) << "and only once";
+  char& first = bytes[stamp + marker.size()];
+  first = first == 'x' ? 'y' : 'x';
+  WriteFile(module, bytes);
+  QueueJobs();
+
+  EXPECT_EQ(sandbox_.Run({"x"}, {sandbox_.NoCupsServer()}), 1);
+  EXPECT_NE(sandbox_.Log().find(kCannotLoad + module.string() + " belongs to another build of the program"),
+            std::string::npos)
+      << sandbox_.Log();
+  EXPECT_EQ(sandbox_.Waiting(), (std::set<std::string>{"a.txt", "scan"})) << "no job is lost to the failure";
+  EXPECT_TRUE(sandbox_.PdfFiles().empty());
 }
 
 TEST_F(BackendModule, RunsThatPrintNothingDoNotNeedIt) {

@@ -5,6 +5,7 @@
 
 #include <dlfcn.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -46,6 +47,9 @@ const BackendModule& Module() {
   // with the loader's message rather than later in the middle of a job.
   void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) FailToLoad(dlerror());
+  const auto* build = static_cast<const char*>(dlsym(handle, kBackendModuleBuild));
+  if (!build || std::strcmp(build, KESTRIN_BUILD_STAMP) != 0)
+    FailToLoad((file + " belongs to another build of the program").c_str());
   const auto entry = reinterpret_cast<decltype(&KestrinBackendModule)>(dlsym(handle, kBackendModuleEntry));
   if (!entry) FailToLoad(dlerror());
   g_module = entry(g_program_path);  // never unloaded: the toolkit keeps threads and exit handlers

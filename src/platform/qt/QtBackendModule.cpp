@@ -3,6 +3,8 @@
 #include "platform/BackendModule.h"
 #include "platform/qt/QtBackends.h"
 
+extern "C" const char KestrinBackendBuild[] = KESTRIN_BUILD_STAMP;
+
 extern "C" const BackendModule* KestrinBackendModule(char* programPath) {
   // The application object may keep references to both for its whole life.
   static int applicationArgc = 1;
