@@ -28,6 +28,8 @@ print_boxes() {  # binary text out
   rm -rf "$work/run" "$work/home"
   mkdir -p "$work/run/PRINT" "$work/home" "$work/runtime"
   cp "$1" "$work/run/kestrin"
+  # The backend module goes beside the program, where the build has one.
+  if [ -e "$(dirname "$1")/kestrin-backends.so" ]; then cp "$(dirname "$1")/kestrin-backends.so" "$work/run/"; fi
   cp "$2" "$work/run/PRINT/job.txt"
   HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/runtime" \
     CUPS_SERVER="$work/no-cups.sock" LC_ALL=C QT_QPA_PLATFORM=offscreen "$work/run/kestrin" x
