@@ -95,7 +95,7 @@ class Win32FormWindow final : public FormWindow {
   void Show() override {
     if (form_.Layout().Position == poScreenCenter) Centre();
     ShowWindow(window_, SW_SHOWNOACTIVATE);
-    UpdateWindow(window_);
+    Repaint();
   }
   void Close() override { ShowWindow(window_, SW_HIDE); }
   bool Visible() const override { return IsWindowVisible(window_) != FALSE; }
@@ -124,11 +124,13 @@ class Win32FormWindow final : public FormWindow {
     return RECT{Scaled(r.Left), Scaled(r.Top), Scaled(r.Right), Scaled(r.Bottom)};
   }
 
-  // Paints at once, without waiting for a message loop to deliver WM_PAINT.
+  // Paints at once, without waiting for a message loop to deliver WM_PAINT, and hands
+  // what GDI holds back to the screen.
   void Repaint() {
     if (!IsWindowVisible(window_)) return;
     InvalidateRect(window_, nullptr, TRUE);
     UpdateWindow(window_);
+    GdiFlush();
   }
 
   void Paint(HWND window) {
