@@ -19,6 +19,13 @@ constexpr const char* kNotPrinting = "Printer is not currently printing";
 
 [[noreturn]] void Fail(const std::string& message) { throw EPrinter(message); }
 
+// ": <the system's text>" for the last error, for the end of a message; empty when
+// GDI failed without saying why (it often does).
+std::string LastErrorReason() {
+  const std::string text = SystemErrorText(GetLastError());
+  return text.empty() ? "" : ": " + text;
+}
+
 // A pen of the given width in black; width 0 is GDI's one-pixel cosmetic pen.
 HPEN BlackPen(int width) { return CreatePen(PS_SOLID, width, RGB(0, 0, 0)); }
 
@@ -190,7 +197,7 @@ void GdiPrintDevice::BeginDoc(const std::string& title) {
   info.cbSize = sizeof info;
   info.lpszDocName = title.c_str();
   if (StartDocA(document_, &info) <= 0) {
-    const std::string reason = SystemErrorText(GetLastError());
+    const std::string reason = LastErrorReason();
     CloseDocument();
     Fail("Cannot start the document on " + names_[selected_] + reason);
   }
@@ -218,7 +225,7 @@ HDC GdiPrintDevice::Document() {
 
 // A document that cannot go on is withdrawn whole: nothing of it reaches the printer.
 void GdiPrintDevice::FailOnDocument(const std::string& what) {
-  const std::string reason = SystemErrorText(GetLastError());
+  const std::string reason = LastErrorReason();
   AbortDoc(document_);
   CloseDocument();
   Fail(what + names_[selected_] + reason);
@@ -333,7 +340,7 @@ void GdiPrintDevice::StretchDraw(const TRect& rect, const TBitmap& bitmap) {
                                   bitmap.Height(), bitmap.ScanLine(0), reinterpret_cast<const BITMAPINFO*>(&info),
                                   DIB_RGB_COLORS, SRCCOPY);
   if (lines == 0 || lines == static_cast<int>(GDI_ERROR))
-    Fail("Cannot draw the picture on " + names_[selected_] + SystemErrorText(GetLastError()));
+    Fail("Cannot draw the picture on " + names_[selected_] + LastErrorReason());
 }
 
 std::unique_ptr<PrintDevice> MakeGdiPrintDevice() { return std::make_unique<GdiPrintDevice>(); }

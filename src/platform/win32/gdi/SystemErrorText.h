@@ -1,8 +1,9 @@
-// The system's text for a Win32 error code, for the end of an error message.
+// The system's own text for an error code, as the class library's SysErrorMessage
+// gives it.
 #pragma once
 
 #include <string>
 
-// ": <the system's message>" for a non-zero code, without the trailing line break;
-// empty for 0 (GDI often fails without setting an error code).
-std::string SystemErrorText(unsigned long code);
+// FormatMessageA's text for `error` without its trailing blanks, line ends and full
+// stop; empty when the system has none.
+std::string SystemErrorText(unsigned long error);

@@ -54,7 +54,7 @@ void RegisterFormClass() {
     form_class.lpszClassName = kWindowClass;
     return RegisterClassExA(&form_class) != 0;
   }();
-  if (!registered) throw EPrinter("Cannot register the window class" + SystemErrorText(GetLastError()));
+  if (!registered) throw EPrinter("Cannot register the window class: " + SystemErrorText(GetLastError()));
 }
 
 // The screen's pixels per inch.
@@ -82,7 +82,7 @@ class Win32FormWindow final : public FormWindow {
     if (!window_) {
       const std::string reason = SystemErrorText(GetLastError());
       if (font_) DeleteObject(font_);
-      throw EPrinter("Cannot create the window " + layout.Name + reason);
+      throw EPrinter("Cannot create the window " + layout.Name + ": " + reason);
     }
   }
 
