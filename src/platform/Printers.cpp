@@ -1,7 +1,7 @@
 #include "platform/Printers.h"
 
-#include <strings.h>
-
+#include <algorithm>
+#include <cctype>
 #include <utility>
 
 #include "platform/Exceptions.h"
@@ -12,6 +12,13 @@ constexpr const char* kNoDefaultPrinter = "There is no default printer currently
 constexpr const char* kPrinting = "Printing in progress";
 constexpr const char* kNotPrinting = "Printer is not currently printing";
 constexpr const char* kIndexOutOfRange = "Printer index out of range";
+
+// Printer names compare as the system compares them: letters in either case alike.
+bool SameName(const std::string& a, const std::string& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
+    return std::tolower(x) == std::tolower(y);
+  });
+}
 
 // The device of a system without printers: the list is empty, so every use of the
 // printer object stops at the default-printer lookup before it reaches the device.
@@ -104,7 +111,7 @@ const std::vector<std::string>& TPrinter::Printers() {
 int TPrinter::IndexOfPrinter(const std::string& name) {
   const auto& list = Printers();
   for (std::size_t i = 0; i < list.size(); ++i)
-    if (strcasecmp(list[i].c_str(), name.c_str()) == 0) return static_cast<int>(i);
+    if (SameName(list[i], name)) return static_cast<int>(i);
   return -1;
 }
 
