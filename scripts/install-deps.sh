@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs what Kestrin needs to build, run and test on Debian 12 (run as root).
+#   scripts/install-deps.sh           the Linux build
+#   scripts/install-deps.sh windows   the Windows build: mingw-w64, GoogleTest's
+#                                     sources, Wine
 set -euo pipefail
-packages=(
+linux_packages=(
   build-essential cmake g++ clang libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   qt6-base-dev libqt6printsupport6 qt6-qpa-plugins libcups2-dev zlib1g-dev
@@ -9,6 +12,15 @@ packages=(
   cups cups-client cups-bsd printer-driver-cups-pdf
   ghostscript enscript imagemagick time python3
 )
+windows_packages=(
+  cmake make g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix googletest
+  wine wine64 fonts-liberation xvfb
+)
+if [ "${1:-}" = windows ]; then
+  packages=("${windows_packages[@]}")
+else
+  packages=("${linux_packages[@]}")
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -11,6 +11,7 @@
 #include "platform/LogFile.h"
 #include "platform/ModuleInfo.h"
 #include "platform/ModulePath.h"
+#include "platform/PathUtils.h"
 
 namespace {
 
@@ -27,8 +28,11 @@ char g_executableName[kModuleNameLimit + 1];
 bool g_prepared = false;
 
 const char* FileNameOf(const char* path) {
-  const char* slash = std::strrchr(path, '/');
-  return slash ? slash + 1 : path;
+  const char* name = path;
+  for (const char* at = path; *at != '\0'; ++at) {
+    if (std::strchr(PathDelimiters, *at) != nullptr) name = at + 1;
+  }
+  return name;
 }
 
 void CopyTo(char* target, std::size_t size, const char* text) {
@@ -44,7 +48,7 @@ const char* EndMarkFor(const char* message) {
 }  // namespace
 
 std::string ChangeFileExt(const std::string& path, const std::string& extension) {
-  const std::size_t nameStart = path.find_last_of('/') + 1;  // npos + 1 == 0
+  const std::size_t nameStart = path.find_last_of(PathDelimiters) + 1;  // npos + 1 == 0
   const std::size_t dot = path.find_last_of('.');
   if (dot == std::string::npos || dot < nameStart) return path + extension;
   return path.substr(0, dot) + extension;

@@ -1,18 +1,22 @@
-// Named lock objects shared between the processes of one user: the stand-in for a
-// named file mapping that only needs to exist under its name.
+// Named lock objects shared between the processes of one user: a named file mapping
+// that only needs to exist under its name.
 //
-// The object is a file named after the lock in the user's private runtime folder,
-// held with an exclusive lock that the system gives up when the holding process ends.
+// On Windows the object is that mapping itself, on the paging file, in the session's
+// local object namespace (win32/NamedLock.cpp). On Linux it is a file named after the
+// lock in the user's private runtime folder, held with an exclusive lock
+// (posix/NamedLock.cpp). Either way the system gives it up when the holding process
+// ends.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // A handle of a named object; 0 is none.
-using NamedObjectHandle = long;
+using NamedObjectHandle = std::intptr_t;
 
-// The folder that holds named objects, with a trailing delimiter: $XDG_RUNTIME_DIR
-// when it is set, absolute, a folder owned by this user and closed to everybody
-// else; otherwise /tmp/kestrin-<uid>/, created owner-only when missing and used only
+// Linux only: the folder that holds named objects, with a trailing delimiter:
+// $XDG_RUNTIME_DIR when it is set, absolute, a folder owned by this user and closed to
+// everybody else; otherwise /tmp/kestrin-<uid>/, created owner-only when missing and used only
 // when it is a real folder (not a link) owned by this user and closed to everybody
 // else. Empty when there is no such folder.
 std::string NamedObjectFolder();
@@ -22,10 +26,11 @@ std::string NamedObjectFolder();
 // - created: returns a handle, `alreadyExists` false; this process holds the object;
 // - already exists (another process holds it): returns a handle, `alreadyExists`
 //   true; the caller owns that handle all the same;
-// - failed: returns 0. The name is taken by something that is not a plain file of
-//   this user (a folder, a link, which is never followed, a FIFO ...), the file
-//   cannot be opened or locked, or there is no safe folder for it.
-// The file is created owner-only (0600).
+// - failed: returns 0. On Windows the name belongs to an object of another kind (a
+//   mutex, an event ...) or access to it is denied. On Linux the name is taken by
+//   something that is not a plain file of this user (a folder, a link, which is never
+//   followed, a FIFO ...), the file cannot be opened or locked, or there is no safe
+//   folder for it; the file is created owner-only (0600).
 NamedObjectHandle CreateNamedObject(const std::string& name, bool& alreadyExists);
 
 // Closes a handle that CreateNamedObject returned; closing 0 is harmless. False when

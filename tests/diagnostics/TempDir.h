@@ -1,5 +1,10 @@
-// The registry hives of the diagnostics tests, in a test's own temporary folder.
+// The registry hives of the diagnostics tests: on Linux .reg files in a test's own
+// temporary folder; on Windows the Debug keys of the real registry.
 #pragma once
+
+#ifdef _WIN32
+#include "RegistryHivesWindows.h"
+#else
 
 #include <stdlib.h>
 
@@ -35,3 +40,5 @@ class RegistryHives {
   std::filesystem::path user_;
   std::filesystem::path machine_;
 };
+
+#endif

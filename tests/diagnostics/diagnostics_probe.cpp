@@ -71,7 +71,9 @@ void RunMode(const std::string& mode) {
   if (mode == "divide") g_zero = g_ten / g_zero;
   if (mode == "abort") std::abort();
   if (mode == "trap") __builtin_trap();
+#ifdef SIGBUS
   if (mode == "bus") std::raise(SIGBUS);
+#endif
 }
 
 }  // namespace

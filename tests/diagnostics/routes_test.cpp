@@ -15,6 +15,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The probe's file name, as the entries name its module: "diagnostics_probe", with
+// ".exe" on Windows; and the same as a pattern.
+const std::string kProbeFile = fs::path(DIAGNOSTICS_PROBE).filename().string();
+const std::string kProbe = std::regex_replace(kProbeFile, std::regex("\\."), "\\.");
+
 constexpr const char* kLoggingOn = "\"ExceptionLogging\"=dword:00000001";
 constexpr const char* kLoggingOff = "\"ExceptionLogging\"=dword:00000000";
 
@@ -36,7 +41,7 @@ class RoutesTest : public testing::Test {
 
   TempDir dir_;
   RegistryHives hives_{dir_};
-  std::string probe_ = dir_ / "bin/diagnostics_probe";
+  std::string probe_ = dir_ / ("bin/" + kProbeFile);
   std::string log_ = dir_ / "bin/diagnostics_probe.log";
   std::string job_ = dir_ / "PRINT/job.bin";
 };
@@ -52,7 +57,7 @@ std::string EntryPattern(const std::string& className, const std::string& module
 TEST_F(RoutesTest, TopLevelWritesTheExactEntryAndEndsWithOne) {
   EXPECT_EQ(Run({"raise"}), 1);
   EXPECT_THAT(Log(), testing::MatchesRegex(EntryPattern(
-                         "ERegistryException", "diagnostics_probe",
+                         "ERegistryException", kProbe,
                          "Failed to get data for 'Copies'\\.")));
 }
 
@@ -62,8 +67,8 @@ TEST_F(RoutesTest, EntriesAreAppendedToAnExistingLog) {
   EXPECT_EQ(Run({"raise-std"}), 1);
   EXPECT_THAT(Log(), testing::MatchesRegex(
                          "earlier\r\n" +
-                         EntryPattern("ERegistryException", "diagnostics_probe", ".*") +
-                         "Exception std::out_of_range in module diagnostics_probe at 00000000\\.\r\n"
+                         EntryPattern("ERegistryException", kProbe, ".*") +
+                         "Exception std::out_of_range in module " + kProbe + " at 00000000\\.\r\n"
                          "\r\n\r\n\r\n"));
 }
 
@@ -85,13 +90,13 @@ TEST_F(RoutesTest, NormalEndWritesNothing) {
 // messages are reported and the run still ends normally.
 TEST_F(RoutesTest, WindowMessageRouteReportsAndGoesOn) {
   EXPECT_EQ(Run({"window"}), 0);
-  const std::string entry = EntryPattern("EPrinter", "diagnostics_probe", "Printer index out of range\\.");
+  const std::string entry = EntryPattern("EPrinter", kProbe, "Printer index out of range\\.");
   EXPECT_THAT(Log(), testing::MatchesRegex(entry + entry));
 }
 
 TEST_F(RoutesTest, ShutDownRouteReportsAndEndsWithOne) {
   EXPECT_EQ(Run({"shutdown"}), 1);
-  EXPECT_THAT(Log(), testing::MatchesRegex(EntryPattern("EPrinter", "diagnostics_probe",
+  EXPECT_THAT(Log(), testing::MatchesRegex(EntryPattern("EPrinter", kProbe,
                                                        "Printer shut-down failed\\.")));
 }
 
@@ -100,24 +105,27 @@ TEST_F(RoutesTest, ShutDownRouteReportsAndEndsWithOne) {
 struct FaultCase {
   const char* mode;
   const char* className;
-  const char* message;  // pattern of the message line
+  std::string message;  // pattern of the message line
 };
 
 const FaultCase kFaults[] = {
     {"segv", "EAccessViolation",
-     "Access violation at address [0-9A-F]{8,16} in module 'diagnostics_probe'\\. "
+     "Access violation at address [0-9A-F]{8,16} in module '" + kProbe + "'\\. "
      "Access of address 00000000\\."},
     {"overflow", "EAccessViolation",
-     "Access violation at address [0-9A-F]{8,16} in module 'diagnostics_probe'\\. "
+     "Access violation at address [0-9A-F]{8,16} in module '" + kProbe + "'\\. "
      "Access of address [0-9A-F]{8,16}\\."},
     {"divide", "EDivByZero",
-     "Division by zero at address [0-9A-F]{8,16} in module 'diagnostics_probe'\\."},
+     "Division by zero at address [0-9A-F]{8,16} in module '" + kProbe + "'\\."},
     {"trap", "EPrivilege",
-     "Illegal instruction at address [0-9A-F]{8,16} in module 'diagnostics_probe'\\."},
+     "Illegal instruction at address [0-9A-F]{8,16} in module '" + kProbe + "'\\."},
     {"abort", "EExternalException",
      "Abnormal program termination at address [0-9A-F]{8,16} in module '[^']+'\\."},
+#ifndef _WIN32
+    // Windows has no bus error signal that a program could raise.
     {"bus", "EAccessViolation",
      "Bus error at address [0-9A-F]{8,16} in module '[^']+'\\. Access of address 00000000\\."},
+#endif
 };
 
 class FaultRouteTest : public RoutesTest, public testing::WithParamInterface<FaultCase> {};
@@ -143,7 +151,7 @@ TEST_F(RoutesTest, FaultWithoutRegisteredJobStillEndsWithOne) {
   WriteJob();
   EXPECT_EQ(Run({"segv"}), 1);
   EXPECT_TRUE(fs::exists(job_));
-  EXPECT_THAT(Log(), testing::StartsWith("Exception EAccessViolation in module diagnostics_probe at "));
+  EXPECT_THAT(Log(), testing::StartsWith("Exception EAccessViolation in module " + kProbeFile + " at "));
 }
 
 }  // namespace

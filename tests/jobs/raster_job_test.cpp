@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/SystemTexts.h"
 #include "jobs/RasterFormat.h"
 #include "platform/Exceptions.h"
 #include "platform/Graphics.h"
@@ -140,7 +141,7 @@ TEST_F(RasterJobTest, MissingFileRaisesAfterTheDocumentEnded) {
     PrintRasterJob(path);
     FAIL() << "no exception";
   } catch (const EFOpenError& e) {
-    EXPECT_EQ(e.Message(), "Cannot open file \"" + path + "\". No such file or directory");
+    EXPECT_EQ(e.Message(), "Cannot open file \"" + path + "\". " + FileNotFoundText());
   }
   ExpectEndedLandscapeVarnholt();
   EXPECT_EQ(DrawnSizes(), (std::vector<std::vector<std::pair<int, int>>>{{}}));

@@ -1,13 +1,18 @@
 #include "jobs/TextJob.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
+#endif
 
 #include <map>
 #include <string>
 #include <vector>
 
+#include "../support/SystemTexts.h"
+#ifndef _WIN32
 #include "../platform/OpenFileHolder.h"
+#endif
 #include "lineprint/LinePrint.h"
 #include "platform/CodePages.h"
 #include "platform/Exceptions.h"
@@ -121,8 +126,14 @@ TEST_F(TextJobTest, FileThatCannotBeOpenedBeginsNoDocument) {
     PrintTextJob(missing);
     FAIL() << "no exception";
   } catch (const EFOpenError& e) {
-    EXPECT_EQ(e.Message(), "Cannot open file \"" + missing + "\". No such file or directory");
+    EXPECT_EQ(e.Message(), "Cannot open file \"" + missing + "\". " + FileNotFoundText());
   }
+  EXPECT_TRUE(device_->Documents().empty());
+}
+
+#ifndef _WIN32
+// On Windows the share modes themselves refuse such a file (tests/platform/win32).
+TEST_F(TextJobTest, FileHeldOpenForWritingBeginsNoDocument) {
   const std::string busy = folder_.Write("busy.txt", "text\r\n");
   {
     OpenFileHolder writer(busy, O_WRONLY);
@@ -134,6 +145,7 @@ TEST_F(TextJobTest, FileThatCannotBeOpenedBeginsNoDocument) {
   PrintTextJob(busy);
   EXPECT_EQ(Pages(), (PageLines{{"text"}}));
 }
+#endif
 
 TEST_F(TextJobTest, BeginDocFailingCallsNoEndDoc) {
   device_->FailOn(Op::BeginDoc);

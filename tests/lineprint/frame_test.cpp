@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/Environment.h"
 #include "LinePrinterFixture.h"
 #include "platform/SysUtils.h"
 
@@ -28,7 +29,7 @@ TDateTime FixedClock() { return TDateTime{2026, 12, 17, 3, 4, 5}; }
 class FrameTest : public LinePrinterTest {
  protected:
   void SetUp() override {
-    setenv("LC_ALL", "C", 1);
+    SetEnvironment("LC_ALL", "C");
     SetClock(FixedClock);
   }
   void TearDown() override {

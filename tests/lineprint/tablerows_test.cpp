@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/Environment.h"
 #include "LinePrinterFixture.h"
 #include "platform/SysUtils.h"
 
@@ -42,11 +43,11 @@ class ColumnSpecTest : public ::testing::Test {
     const char* old = std::getenv("LC_ALL");
     saved_ = old ? old : "";
     had_ = old != nullptr;
-    setenv("LC_ALL", "C", 1);
+    SetEnvironment("LC_ALL", "C");
   }
   void TearDown() override {
-    if (had_) setenv("LC_ALL", saved_.c_str(), 1);
-    else unsetenv("LC_ALL");
+    if (had_) SetEnvironment("LC_ALL", saved_.c_str());
+    else UnsetEnvironment("LC_ALL");
   }
   std::string saved_;
   bool had_ = false;
@@ -83,8 +84,8 @@ TEST_F(ColumnSpecTest, ReadsTheUsersDecimalComma) {
                               "/de_DE.UTF-8 >/dev/null 2>&1";
   const bool built = std::system(("test -d " + dir + "/de_DE.UTF-8").c_str()) == 0 || std::system(command.c_str()) == 0;
   if (!built) GTEST_SKIP() << "cannot build the de_DE locale";
-  setenv("LOCPATH", dir.c_str(), 1);
-  setenv("LC_ALL", "de_DE.UTF-8", 1);
+  SetEnvironment("LOCPATH", dir.c_str());
+  SetEnvironment("LC_ALL", "de_DE.UTF-8");
   TAlignment alignment;
   float width;
   ParseColumnSpec("1,5", 0.5f, alignment, width);
@@ -92,7 +93,7 @@ TEST_F(ColumnSpecTest, ReadsTheUsersDecimalComma) {
   ParseColumnSpec("1.5", 0.5f, alignment, width);
   EXPECT_EQ(width, 0.5f);
   EXPECT_EQ(FormatDateTime("ddddd", FixedClock()), "17.12.2026");
-  unsetenv("LOCPATH");
+  UnsetEnvironment("LOCPATH");
 }
 
 // ---- rows on a 1950-wide text area at 300 dpi, 25 units per character ----
@@ -100,7 +101,7 @@ TEST_F(ColumnSpecTest, ReadsTheUsersDecimalComma) {
 class TableRowTest : public LinePrinterTest {
  protected:
   void SetUp() override {
-    setenv("LC_ALL", "C", 1);
+    SetEnvironment("LC_ALL", "C");
     SetClock(FixedClock);
     Install(PageConfig(1950, 3000));
     lp_ = std::make_unique<TLinePrinter>(nullptr);

@@ -2,21 +2,34 @@
 // file helpers.
 #pragma once
 
-#include <stdlib.h>
-
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 class TempDir {
  public:
-  // The folder is <temp>/<prefix>-XXXXXX; the prefix tells whose folder a leftover is.
+  // The folder is <temp>/<prefix>-<random hex>, created by this process alone (a name
+  // that exists already is never reused); the prefix tells whose folder a leftover is.
   explicit TempDir(const std::string& prefix = "kestrin-test") {
-    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed for " + pattern);
-    path_ = pattern;
+    const std::filesystem::path temp = std::filesystem::temp_directory_path();
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      char suffix[16];
+      std::snprintf(suffix, sizeof suffix, "-%08x", static_cast<unsigned>(random()));
+      const std::filesystem::path candidate = temp / (prefix + suffix);
+      std::error_code error;
+      if (std::filesystem::create_directory(candidate, error)) {
+        path_ = candidate;
+        return;
+      }
+      if (error) throw std::runtime_error("cannot create a folder in " + temp.string());
+    }
+    throw std::runtime_error("no free temporary folder name in " + temp.string());
   }
   ~TempDir() {
     std::error_code ignored;

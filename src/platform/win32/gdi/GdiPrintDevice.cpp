@@ -6,7 +6,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Graphics.h"
 #include "platform/win32/gdi/GdiBackends.h"
-#include "platform/win32/gdi/SystemErrorText.h"
+#include "platform/win32/SystemErrorText.h"
 
 namespace {
 

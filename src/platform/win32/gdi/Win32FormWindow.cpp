@@ -14,7 +14,7 @@
 #include "platform/Graphics.h"
 #include "platform/PrintDevice.h"
 #include "platform/win32/gdi/GdiBackends.h"
-#include "platform/win32/gdi/SystemErrorText.h"
+#include "platform/win32/SystemErrorText.h"
 
 namespace {
 

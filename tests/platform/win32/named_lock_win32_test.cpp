@@ -1,0 +1,77 @@
+// The instance lock as the system keeps it: a named file mapping that another process
+// (the real kestrin.exe) finds taken, and an object of another kind under the name.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "../../support/ChildProcess.h"
+#include "../../support/TempDir.h"
+#include "Win32Fixture.h"
+#include "platform/NamedLock.h"
+
+namespace {
+
+const std::string kInstanceLock = "{01FD3150-05B4-4638-9F90-C0A7D18E22E2}";
+
+TEST(NamedLockWin32, SecondCreationFindsTheObject) {
+  const std::string name = "Kestrin named lock test " + std::to_string(reinterpret_cast<std::uintptr_t>(&name));
+  bool exists = true;
+  const NamedObjectHandle first = CreateNamedObject(name, exists);
+  ASSERT_NE(first, 0);
+  EXPECT_FALSE(exists);
+  const NamedObjectHandle second = CreateNamedObject(name, exists);
+  ASSERT_NE(second, 0);
+  EXPECT_TRUE(exists);
+  EXPECT_TRUE(CloseNamedObject(second));
+  EXPECT_TRUE(CloseNamedObject(first));
+  // Once every handle is closed the object is gone.
+  const NamedObjectHandle again = CreateNamedObject(name, exists);
+  EXPECT_FALSE(exists);
+  CloseNamedObject(again);
+  EXPECT_FALSE(CloseNamedObject(0));
+}
+
+TEST(NamedLockWin32, ObjectOfAnotherKindCannotBeTheLock) {
+  const std::string name = "Kestrin named lock test mutex";
+  NamedMutex mutex(name);
+  bool exists = false;
+  EXPECT_EQ(CreateNamedObject(name, exists), 0);
+}
+
+// The real program in a folder of its own, with one text job waiting. With no printer
+// on this system a queue run that gets the lock fails on the job (exit code 1) and
+// deletes it; one that finds the lock taken ends at once with 0 and touches nothing.
+class KestrinLockTest : public testing::Test {
+ protected:
+  KestrinLockTest() {
+    std::filesystem::copy_file(KESTRIN_BINARY, program_);
+    WriteFile(job_, "text\r\n");
+  }
+  int RunQueue() { return RunProgram(program_, {"print"}); }
+
+  TempDir dir_;
+  std::string program_ = dir_ / "kestrin.exe";
+  std::string job_ = dir_ / "PRINT\\job.txt";
+};
+
+TEST_F(KestrinLockTest, HeldLockKeepsTheSecondInstanceIdle) {
+  bool exists = false;
+  const NamedObjectHandle lock = CreateNamedObject(kInstanceLock, exists);
+  ASSERT_NE(lock, 0);
+  ASSERT_FALSE(exists) << "another spooler runs on this machine";
+  EXPECT_EQ(RunQueue(), 0);
+  EXPECT_TRUE(std::filesystem::exists(job_));
+  CloseNamedObject(lock);
+
+  EXPECT_EQ(RunQueue(), 1);
+  EXPECT_FALSE(std::filesystem::exists(job_));
+}
+
+TEST_F(KestrinLockTest, MutexUnderTheLockNameCountsAsRunning) {
+  NamedMutex mutex(kInstanceLock);
+  EXPECT_EQ(RunQueue(), 0);
+  EXPECT_TRUE(std::filesystem::exists(job_));
+}
+
+}  // namespace
