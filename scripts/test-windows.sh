@@ -51,7 +51,41 @@ cmake --build "$build" -j"$(nproc)"
 ls -l "$build/src/spooler/kestrin.exe"
 end build
 
+# The printing tests need printers and a display: Wine lists the CUPS scheduler's
+# queues as the system's printers (started here for the tests when none answers, as
+# scripts/test.sh does), and shows the print dialog and the progress window on an Xvfb
+# display of their own. Without them those tests skip and say so.
+cups_started=
+xvfb_pid=
+stop_services() {
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  if [ -n "$cups_started" ]; then "$root/scripts/cups.sh" stop || true; fi
+}
+trap 'stop_wine; stop_services' EXIT
+if [ "$(id -u)" = 0 ]; then
+  scripts/cups.sh answers || cups_started=1
+  scripts/cups.sh start || echo "test-windows.sh: no CUPS scheduler: the printing tests skip" >&2
+fi
+if command -v Xvfb >/dev/null; then
+  display=99
+  while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+  Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+  export DISPLAY=":$display"
+fi
+
 begin tests
 cd "$build"
 ctest --output-on-failure -j"$(nproc)" --timeout 900 </dev/null
 end tests
+
+# The end-to-end tests of kestrin.exe run on the Linux side: they read the cups-pdf
+# output back with poppler and compare it with the Linux build's, so they live in the
+# Linux build (scripts/test.sh made it) and run here, with the program and the prefix.
+if [ -d "$root/build" ]; then
+  begin "end-to-end tests under Wine"
+  KESTRIN_WINDOWS_EXE=$build/src/spooler/kestrin.exe ctest --test-dir "$root/build" -L wine \
+    --output-on-failure --timeout 900 </dev/null
+  end "end-to-end tests under Wine"
+fi
