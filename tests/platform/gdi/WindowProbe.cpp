@@ -135,6 +135,13 @@ DialogAnswer::DialogAnswer(std::string caption, bool confirm, int copies)
             BOOL read = FALSE;
             const UINT shown = GetDlgItemInt(dialog, edt3, &read, FALSE);
             copies_shown_ = read ? static_cast<int>(shown) : 0;
+            const auto offered = [dialog](int control) {
+              HWND item = GetDlgItem(dialog, control);
+              return item && IsWindowVisible(item) && IsWindowEnabled(item);
+            };
+            print_to_file_ = offered(chx1);
+            page_range_ = offered(rad3);
+            selection_ = offered(rad2);
             if (copies > 0) SetDlgItemInt(dialog, edt3, static_cast<UINT>(copies), FALSE);
             const int button = confirm ? IDOK : IDCANCEL;
             PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),

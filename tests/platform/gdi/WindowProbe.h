@@ -58,9 +58,14 @@ class DialogAnswer {
   bool Answered() const { return answered_; }
   // The copy count the dialog showed when it opened; -1 before.
   int CopiesShown() const { return copies_shown_; }
+  // What the dialog offered: a print-to-file box, a page range, a selection to print.
+  bool OfferedPrintToFile() const { return print_to_file_; }
+  bool OfferedPageRange() const { return page_range_; }
+  bool OfferedSelection() const { return selection_; }
 
  private:
   std::atomic<bool> answered_{false}, stop_{false};
+  std::atomic<bool> print_to_file_{false}, page_range_{false}, selection_{false};
   std::atomic<int> copies_shown_{-1};
   std::thread thread_;
 };

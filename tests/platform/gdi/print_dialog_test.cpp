@@ -48,11 +48,16 @@ class Win32PrintDialogTest : public testing::Test {
   std::string default_printer_;
 };
 
+// The dialog offers the printer and the copies only: no printing to a file, no page
+// range, no selection.
 TEST_F(Win32PrintDialogTest, ConfirmingStoresThePrinterAndTheCopiesTyped) {
   {
     const window_probe::DialogAnswer answer(kDialogCaption, true, 3);
     RunPrinterSetup();
     ASSERT_TRUE(answer.Answered()) << "no dialog \"" << kDialogCaption << "\" appeared";
+    EXPECT_FALSE(answer.OfferedPrintToFile());
+    EXPECT_FALSE(answer.OfferedPageRange());
+    EXPECT_FALSE(answer.OfferedSelection());
   }
   TRegistry registry;
   ASSERT_TRUE(registry.OpenKeyReadOnly(std::string("\\") + kSettingsKey));
