@@ -142,8 +142,12 @@ void GdiPrintDevice::SetCopies(int copies) {
 }
 
 void GdiPrintDevice::SetOrientation(TPrinterOrientation orientation) {
-  DEVMODEA* settings = Settings();
+  RequireSelection();
   if (document_) Fail(kPrinting);
+  // The printer object hands its orientation over whenever it selects a printer; one
+  // without device settings prints in its own orientation.
+  if (devmode_.empty()) return;
+  DEVMODEA* settings = Settings();
   settings->dmOrientation = orientation == poLandscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
   settings->dmFields |= DM_ORIENTATION;
   SettingsChanged();
