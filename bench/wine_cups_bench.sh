@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Times one large text job and one large raster job through the Windows build under
-# Wine and through the Linux build, in the same run, onto the same cups-pdf queue
-# (KestrinPDF of scripts/cups.sh), and splits each time into the program's share and
-# the share of CUPS's filters and cups-pdf:
+# Times one text job and one raster job through the Windows build under Wine and
+# through the Linux build, in the same run, onto the same cups-pdf queue (an A4 queue
+# of its own, made for the run and removed after it, so that a long job never holds up
+# the shared queues of scripts/cups.sh), and splits each time into the program's share
+# and the share of CUPS's filters and cups-pdf:
 #   program   from the start of the queue run to its end (the job handed to CUPS)
 #   CUPS      from then until CUPS reports the job completed (cups-pdf has written it)
 # Per page: the total divided by the pages cups-pdf wrote.
@@ -19,9 +20,10 @@ text_job=${3:?}
 raster_job=${4:?}
 : "${WINEPREFIX:?WINEPREFIX must name a Wine prefix (scripts/wine-prefix.sh)}"
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-queue=KestrinPDF
+queue=KestrinBench$$
 work=$(mktemp -d)
-trap 'wineserver -k </dev/null >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
+trap 'wineserver -k </dev/null >/dev/null 2>&1 || true; lpadmin -x "$queue" 2>/dev/null || true; rm -rf "$work"' EXIT
+lpadmin -p "$queue" -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd -o PageSize=A4 -o Label=2 -o TitlePref=1 -E
 wineserver -p </dev/null >/dev/null 2>&1
 
 now() { date +%s.%N; }
