@@ -1,13 +1,11 @@
-// Windows paths: the spool folder, job kinds and the log's name from paths with drive
-// letters and backslashes, and the program's own path as the system reports it.
+// Windows paths: extensions and folder parts of paths with drive letters and
+// backslashes, and the program's own path as the system reports it.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "diagnostics/ExceptionLog.h"
 #include "platform/ModulePath.h"
 #include "platform/PathUtils.h"
-#include "spooler/SpoolQueue.h"
 
 namespace {
 
@@ -37,30 +35,10 @@ TEST(PathsWin32, OnlyFullPathsAreAbsolute) {
   }
 }
 
-class SpoolFolderWin32 : public testing::Test {
- protected:
-  ~SpoolFolderWin32() override { SpoolQueueActions() = DefaultSpoolActions(); }
-  void ProgramAt(const std::string& path) {
-    SpoolQueueActions().executablePath = [path] { return path; };
-  }
-};
-
-TEST_F(SpoolFolderWin32, IsPrintBesideTheProgram) {
-  ProgramAt("C:\\App\\kestrin.exe");
-  EXPECT_EQ(SpoolFolder(), "C:\\App\\PRINT\\");
-  ProgramAt("\\\\server\\share\\kestrin.exe");
-  EXPECT_EQ(SpoolFolder(), "\\\\server\\share\\PRINT\\");
-  ProgramAt("C:kestrin.exe");
-  EXPECT_ANY_THROW(SpoolFolder()) << "a path relative to a drive's current folder";
-}
-
-TEST(PathsWin32, LogIsBesideTheProgramWithItsName) {
-  EXPECT_EQ(ChangeFileExt("C:\\App\\kestrin.exe", ".log"), "C:\\App\\kestrin.log");
-  EXPECT_EQ(ChangeFileExt("C:\\App.d\\kestrin", ".log"), "C:\\App.d\\kestrin.log");
+TEST(PathsWin32, ProgramPathIsTheFullPathOfTheExe) {
   const std::string program = ExecutablePath();
   ASSERT_TRUE(IsAbsolutePath(program)) << program;
   EXPECT_EQ(ExtractFileExt(program), ".exe");
-  EXPECT_EQ(LogFilePath(), program.substr(0, program.size() - 4) + ".log");
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "../../support/TempDir.h"
-#include "Win32Fixture.h"
+#include "../../platform/win32/Win32Fixture.h"
 #include "platform/FileSearch.h"
 #include "platform/PathUtils.h"
 #include "spooler/SpoolQueue.h"
