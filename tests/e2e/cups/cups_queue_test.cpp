@@ -3,6 +3,8 @@
 // and what cups-pdf made of it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -12,14 +14,19 @@
 namespace {
 
 using namespace cups_test;
-using qt_test::Box;
-using qt_test::DarkBox;
-using qt_test::PdfInfo;
 using qt_test::Quoted;
 using qt_test::Shell;
 
 constexpr const char* kLetterPage = "612 x 792 pts (letter)";
 constexpr const char* kA4Page = "595 x 842 pts (A4)";
+
+std::string PdfInfo(const fs::path& pdf, const std::string& field) {
+  const std::string info = Shell("pdfinfo " + Quoted(pdf));
+  const std::size_t at = info.find(field + ":");
+  if (at == std::string::npos) return "";
+  const std::size_t value = info.find_first_not_of(' ', at + field.size() + 1);
+  return info.substr(value, info.find('\n', value) - value);
+}
 
 class CupsQueueEndToEnd : public testing::Test {
  protected:
@@ -77,6 +84,20 @@ TEST_F(CupsQueueEndToEnd, StoredPrinterSelectsItsQueueInAnyLetterCaseElseTheDefa
     EXPECT_TRUE(sandbox_.Waiting().empty());
     EXPECT_TRUE(sandbox_.PdfFiles().empty()) << "printed to \"Print to PDF\"";
   }
+}
+
+// The bounding box of the dark pixels of a page rendered at `dpi`.
+struct Box {
+  int left = 0, top = 0, width = 0, height = 0;
+  bool operator==(const Box&) const = default;
+};
+Box DarkBox(const fs::path& pdf, int page, int dpi) {
+  const qt_test::GrayPage gray = qt_test::RenderGray(pdf, dpi, page);
+  int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
+  for (int y = 0; y < gray.height; ++y)
+    for (int x = 0; x < gray.width; ++x)
+      if (gray.At(x, y) < 128) left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = y;
+  return right < 0 ? Box{} : Box{left, top, right - left + 1, bottom - top + 1};
 }
 
 // One run, two jobs, oldest first: a two-page text job in portrait and a three-page

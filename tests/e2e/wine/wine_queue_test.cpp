@@ -11,14 +11,15 @@
 #include "../../platform/qt/PdfReadback.h"
 #include "../../support/KestrinSandbox.h"
 #include "../cups/CupsScheduler.h"
+#include "PdfPages.h"
 #include "WineSandbox.h"
 
 namespace {
 
 using namespace cups_test;
-using qt_test::Box;
-using qt_test::DarkBox;
-using qt_test::PdfInfo;
+using wine_test::Box;
+using wine_test::DarkBox;
+using wine_test::PdfInfo;
 using qt_test::Quoted;
 using qt_test::Shell;
 using wine_test::WineSandbox;

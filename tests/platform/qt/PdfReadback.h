@@ -3,7 +3,6 @@
 #pragma once
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -41,30 +40,6 @@ inline GrayPage RenderGray(const std::filesystem::path& pdf, int dpi, int page_n
   page.pixels = pgm.substr(static_cast<std::size_t>(offset) + 1);
   if (page.pixels.size() < static_cast<std::size_t>(page.width) * page.height) return {};
   return page;
-}
-
-// The value of one field of pdfinfo's report ("Pages", "Page size", "Title"...); empty
-// when it has none.
-inline std::string PdfInfo(const std::filesystem::path& pdf, const std::string& field) {
-  const std::string info = Shell("pdfinfo " + Quoted(pdf));
-  const std::size_t at = info.find(field + ":");
-  if (at == std::string::npos) return "";
-  const std::size_t value = info.find_first_not_of(' ', at + field.size() + 1);
-  return info.substr(value, info.find('\n', value) - value);
-}
-
-// The bounding box of the dark pixels of a page rendered at `dpi`, in its pixels.
-struct Box {
-  int left = 0, top = 0, width = 0, height = 0;
-  bool operator==(const Box&) const = default;
-};
-inline Box DarkBox(const std::filesystem::path& pdf, int page, int dpi) {
-  const GrayPage gray = RenderGray(pdf, dpi, page);
-  int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
-  for (int y = 0; y < gray.height; ++y)
-    for (int x = 0; x < gray.width; ++x)
-      if (gray.At(x, y) < 128) left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = y;
-  return right < 0 ? Box{} : Box{left, top, right - left + 1, bottom - top + 1};
 }
 
 // The names in a folder, sorted.
