@@ -15,10 +15,10 @@
 
 #include "FuzzFile.h"
 #include "jobs/RasterFormat.h"
-#include "jobs/RasterReference.h"
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"
 #include "platform/Graphics.h"
+#include "support/RasterReference.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "LinePrinterInput.h"
-#include "faults/PlainLineOutput.h"
+#include "support/PlainLineOutput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider input(data, size);

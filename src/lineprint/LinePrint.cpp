@@ -12,19 +12,15 @@
 #include "lineprint/PageGeometry.h"
 #include "lineprint/PrintProg.h"
 #include "platform/Forms.h"
+#include "platform/OutOfMemory.h"
 #include "platform/SysUtils.h"
 
 namespace {
 
-constexpr long double kMillimetresPerInch = 25.4L;
 // Device units between neighbouring table columns.
 constexpr int kColumnGap = 30;
 
 bool IsBreakPoint(char c) { return static_cast<unsigned char>(c) <= 0x20; }
-
-int ClampToInt(std::int64_t value) {
-  return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
-}
 
 int PrinterCaps(int index) { return GetDeviceCaps(Printer().Handle(), index); }
 
@@ -59,28 +55,32 @@ class PrefixMeter {
   // Sign of (width of the first len characters) - (the width).
   int Compare(std::size_t len) {
     if (judge_ && len >= too_wide_) return 1;
-    const int w = canvas_.TextWidth(std::string(text_.substr(0, len)));
-    if (w > width_) {
-      too_wide_ = std::min(too_wide_, len);
-      return 1;
-    }
-    return w < width_ ? -1 : 0;
+    const int w = Measure(len);
+    return w > width_ ? 1 : w < width_ ? -1 : 0;
   }
   bool Wider(std::size_t len) { return Compare(len) > 0; }
 
-  bool WholeFits() {
+  // The width of the whole text when it fits; when it does not, the width of the
+  // first probe found wider, which tells as much without measuring the rest.
+  int WholeWidthOrWider() {
     const std::size_t n = text_.size();
-    if (!judge_) return !Wider(n);
-    for (std::size_t probe = kExactLimit;; probe = std::min(n, probe * 2)) {
-      if (Wider(probe)) return false;
-      if (probe == n) return true;
+    for (std::size_t probe = judge_ ? kExactLimit : n;; probe = std::min(n, probe * 2)) {
+      const int w = Measure(probe);
+      if (w > width_ || probe == n) return w;
     }
   }
+  bool WholeFits() { return WholeWidthOrWider() <= width_; }
 
   // How far a word needs to be followed: beyond this it is known to be too wide.
   std::size_t WordLimit() const { return judge_ ? too_wide_ : text_.size(); }
 
  private:
+  int Measure(std::size_t len) {
+    const int w = canvas_.TextWidth(std::string(text_.substr(0, len)));
+    if (w > width_) too_wide_ = std::min(too_wide_, len);
+    return w;
+  }
+
   TCanvas& canvas_;
   std::string_view text_;
   int width_;
@@ -120,10 +120,6 @@ std::size_t Bisect(std::string_view text, PrefixMeter& meter) {
 }  // namespace
 
 // ---- free functions ----
-
-float MmToInches(float value) { return static_cast<float>(value / kMillimetresPerInch); }
-
-float InchesToMm(float value) { return static_cast<float>(value * kMillimetresPerInch); }
 
 std::string Spaces(int count) { return count > 0 ? std::string(static_cast<std::size_t>(count), ' ') : std::string(); }
 
@@ -241,6 +237,7 @@ int TLinePrinter::PageNumber() const {
   try {
     return Printer().PageNumber();
   } catch (...) {
+    RethrowOutOfMemory();
     return 1;
   }
 }
@@ -249,6 +246,7 @@ bool TLinePrinter::Printing() const {
   try {
     return Printer().Printing();
   } catch (...) {
+    RethrowOutOfMemory();
     return false;
   }
 }
@@ -316,6 +314,7 @@ void TLinePrinter::BeginDoc() {
     printer.BeginDoc();
     UpdateLineHeight();
   } catch (...) {
+    RethrowOutOfMemory();
     throw ELinePrinter("Unable to begin printing.");
   }
   UpdateProgress("Preparing to Print");
@@ -328,6 +327,7 @@ void TLinePrinter::EndDoc() {
     try {
       Printer().EndDoc();
     } catch (...) {
+      RethrowOutOfMemory();
       throw ELinePrinter("Unable to finish printing.");
     }
   } catch (...) {
@@ -342,6 +342,7 @@ int TLinePrinter::NewPage() {
   try {
     Printer().NewPage();
   } catch (...) {
+    RethrowOutOfMemory();
     throw ELinePrinter("Unable to print a new page.");
   }
   StartPage();
@@ -389,6 +390,7 @@ void TLinePrinter::UpdateLineHeight() {
       case lsDoubleSpace: line_height_ = ClampToInt(std::int64_t{h} * 2); break;
     }
   } catch (...) {
+    RethrowOutOfMemory();
     // The line pitch stays as it was.
   }
 }
@@ -420,6 +422,7 @@ std::size_t TLinePrinter::FitLength(std::string_view text, int width, bool wrap)
     }
     return Bisect(text, meter);
   } catch (...) {
+    RethrowOutOfMemory();
     return text.size();  // a printer that cannot measure: the whole text
   }
 }
@@ -432,16 +435,20 @@ std::string TLinePrinter::FitText(std::string& text, int width) {
 }
 
 void TLinePrinter::WriteLine(const std::string& text) {
-  const std::string line = text.find('\t') != std::string::npos ? ExpandTabs(text, tab_size_) : text;
+  std::string expanded;  // only a line with tabs is copied
+  const std::string& line = text.find('\t') != std::string::npos ? (expanded = ExpandTabs(text, tab_size_)) : text;
+  const int width = PrintableWidth();
+  // A line far wider than the text area is known to be wider from a prefix: measuring
+  // all of a line of millions of characters would cost as much as printing it.
   int w;
   try {
-    w = Canvas().TextWidth(line);
+    w = PrefixMeter(Canvas(), line, width).WholeWidthOrWider();
   } catch (...) {
+    RethrowOutOfMemory();
     w = 0;
   }
   // A single character wider than the text area cannot be fitted any further; it is
   // printed as a line of its own rather than fitted again without end.
-  const int width = PrintableWidth();
   if (w > width && line.size() > 1) {
     if (word_wrap_)
       WrapLine(line);
@@ -486,6 +493,7 @@ void TLinePrinter::WriteFitting(std::string_view line, int width) {
     SetBkMode(Canvas().Handle(), TRANSPARENT);
     Canvas().TextOut(area.left + current_x_, area.top + current_y_, std::string(line));
   } catch (...) {
+    RethrowOutOfMemory();
     // Nothing is reported; the line still advances.
   }
   NewLine();
@@ -522,9 +530,9 @@ std::vector<TLinePrinter::Column> TLinePrinter::ColumnLayout() {
   return columns;
 }
 
-void TLinePrinter::WriteRow(const std::string& text) { WriteRowWith(text, word_wrap_); }
+void TLinePrinter::WriteRow(const std::string& text) { WriteRowWith(text, false); }
 
-void TLinePrinter::WriteRowWith(const std::string& text, bool continue_passes) {
+void TLinePrinter::WriteRowWith(const std::string& text, bool frame_row) {
   const std::vector<Column> columns = ColumnLayout();
   std::string row = text;
   TStringList cells;
@@ -542,7 +550,8 @@ void TLinePrinter::WriteRowWith(const std::string& text, bool continue_passes) {
       current_x_ = ClampToInt(std::int64_t{current_x_} + columns[i].width + kColumnGap);
     }
     if (current_y_ >= 0 && current_y_ < PrintableHeight()) NewLine();
-    if (!continue_passes || continuation.find_first_not_of('|') == std::string::npos) return;
+    // Asked after every pass: a handler of the pass's new line may have changed it.
+    if (frame_row || !word_wrap_ || continuation.find_first_not_of('|') == std::string::npos) return;
     row = std::move(continuation);
   }
 }
@@ -609,6 +618,7 @@ void TLinePrinter::DrawBorders() {
       canvas.LineTo(right + ox, bottom + ox);
     }
   } catch (...) {
+    RethrowOutOfMemory();
     // The lines not yet drawn are left out; the header and footer still print.
   }
 }
@@ -623,13 +633,13 @@ void TLinePrinter::DrawHeaderAndFooter() {
       current_y_ = ClampToInt(-std::int64_t{o} - line_height_);
       current_x_ = 0;
       table_format_ = header_format_;
-      if (std::int64_t{TopOffset()} + current_y_ >= 0) WriteRowWith(header_, false);
+      if (std::int64_t{TopOffset()} + current_y_ >= 0) WriteRowWith(header_, true);
     }
     if (!footer_.empty()) {
       current_y_ = ClampToInt(std::int64_t{o} + PrintableHeight());
       current_x_ = 0;
       table_format_ = footer_format_;
-      if (std::int64_t{TopOffset()} + current_y_ <= Printer().PageHeight()) WriteRowWith(footer_, false);
+      if (std::int64_t{TopOffset()} + current_y_ <= Printer().PageHeight()) WriteRowWith(footer_, true);
     }
   } catch (...) {
     table_format_ = saved_format;

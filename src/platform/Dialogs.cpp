@@ -3,10 +3,11 @@
 #include <utility>
 
 #include "platform/Exceptions.h"
+#include "platform/Registry.h"
 
-const char* const kNoDisplayForPrintDialog =
-    "No display available for the print dialog; set the printer and copies in "
-    "~/.config/quillon/user.reg";
+std::string NoDisplayForPrintDialog() {
+  return "No display available for the print dialog; set the printer and copies in " + CurrentUserHiveLocation();
+}
 
 namespace {
 
@@ -17,6 +18,6 @@ std::unique_ptr<PrintDialogBackend> g_backend;
 void SetPrintDialogBackend(std::unique_ptr<PrintDialogBackend> backend) { g_backend = std::move(backend); }
 
 bool TPrintDialog::Execute() {
-  if (!g_backend) throw EPrinter(kNoDisplayForPrintDialog);
+  if (!g_backend) throw EPrinter(NoDisplayForPrintDialog());
   return g_backend->Execute(*this);
 }

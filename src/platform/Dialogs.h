@@ -37,8 +37,9 @@ class PrintDialogBackend {
 // raises EPrinter from Execute.
 void SetPrintDialogBackend(std::unique_ptr<PrintDialogBackend> backend);
 
-// The message of the EPrinter raised when no dialog can be shown.
-extern const char* const kNoDisplayForPrintDialog;
+// The message of the EPrinter raised when no dialog can be shown; it names where the
+// current user's settings are kept (CurrentUserHiveLocation) at that moment.
+std::string NoDisplayForPrintDialog();
 
 class TPrintDialog : public TComponent {
  public:

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/FileIdentity.h"
 #include "platform/FileTime.h"
 
 constexpr std::uint32_t FILE_ATTRIBUTE_READONLY = 0x1;
@@ -26,6 +27,9 @@ struct WIN32_FIND_DATAA {
   std::uint32_t dwFileAttributes = 0;
   FILETIME ftLastWriteTime;  // UTC
   std::string cFileName;     // the entry's name, without its folder
+  // The file the entry named when the search read it (not followed when a link), so
+  // that a later open can check it meets the same file.
+  TFileIdentity identity;
 };
 
 // An open search; null is the invalid handle.

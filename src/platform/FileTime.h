@@ -14,6 +14,8 @@ constexpr std::uint64_t kFileTimeTicksPerSecond = 10'000'000;
 constexpr std::int64_t kSecondsFrom1601To1970 = 11'644'473'600;
 
 std::uint64_t FileTimeValue(const FILETIME& time);
+// The current time (UTC) as a file time.
+void GetSystemTimeAsFileTime(FILETIME& now);
 FILETIME MakeFileTime(std::uint64_t value);
 // The file time of a POSIX time (seconds and nanoseconds since 1970, UTC); times before
 // 1601 become 0.

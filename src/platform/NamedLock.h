@@ -14,11 +14,13 @@
 // A handle of a named object; 0 is none.
 using NamedObjectHandle = std::intptr_t;
 
-// Linux only: the folder that holds named objects, with a trailing delimiter:
-// $XDG_RUNTIME_DIR when it is set, absolute, a folder owned by this user and closed to
-// everybody else; otherwise /tmp/kestrin-<uid>/, created owner-only when missing and used only
-// when it is a real folder (not a link) owned by this user and closed to everybody
-// else. Empty when there is no such folder.
+// On Linux, the folder that holds named objects, with a trailing delimiter: the first of
+// $XDG_RUNTIME_DIR, /run/user/<uid> and /tmp/kestrin-<uid> (created owner-only when
+// missing) that is a real folder (not a link) owned by this user and closed to
+// everybody else. So processes of one user meet in /run/user/<uid> whether or not
+// their environment names it. Empty when there is no such folder (for instance when
+// another user has planted something at /tmp/kestrin-<uid>). On Windows the objects
+// live in the session's namespace, which always exists: "Local\\".
 std::string NamedObjectFolder();
 
 // Creates the object `name`, or opens it when it exists already, like

@@ -17,6 +17,9 @@ TDateTime Now();
 using ClockFunction = TDateTime (*)();
 void SetClock(ClockFunction clock);
 
+// Suspends the calling thread for about `milliseconds`.
+void Sleep(unsigned milliseconds);
+
 // Formats dt: "ddddd" is the user's short date format and "tt" the user's long time
 // format, both from the locale's LC_TIME (the C locale when it cannot be had); every
 // other character is copied as it stands.

@@ -10,7 +10,7 @@ const char* const kInstanceLockName = "{01FD3150-05B4-4638-9F90-C0A7D18E22E2}";
 void Kestrin() {
   if (!AcquireInstanceLock(kInstanceLockName)) return;
   if (ParamCount() > 0) {
-    ProcessSpool();
+    if (AcquireSpoolLock(SpoolFolder())) ProcessSpool();
   } else {
     RunPrinterSetup();
   }

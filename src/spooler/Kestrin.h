@@ -5,7 +5,8 @@
 extern const char* const kInstanceLockName;
 
 // Takes the instance lock; without it returns at once, touching nothing. With it,
-// runs the queue (ProcessSpool) when the command line holds an argument and the setup
-// mode (RunPrinterSetup) when it holds none. Exceptions pass through; the lock is
+// runs the queue (ProcessSpool) when the command line holds an argument, provided no
+// other queue run holds the spool lock (else it returns, touching nothing), and the
+// setup mode (RunPrinterSetup) when it holds none. Exceptions pass through; the lock is
 // kept until FinaliseInstanceLock.
 void Kestrin();

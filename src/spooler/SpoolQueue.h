@@ -10,9 +10,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/FileTime.h"
+#include "platform/JobFile.h"
 
 // What the queue calls on its way. Tests replace these (SpoolQueueActions() returns
 // the live set); by default they are the real routines.
@@ -22,6 +24,15 @@ struct SpoolActions {
   std::function<void(const std::string&)> printTextJob;
   std::function<void(const std::string&)> printRasterJob;
   std::function<bool(const std::string&)> deleteFile;
+  // Opens a listed job file once for its whole print attempt (JobFile.h).
+  std::function<std::unique_ptr<TJobFile>(const std::string& path, const TFileIdentity& listed)> openJobFile;
+  // The clock and the wait of the settle rule for files nobody can probe
+  // (WriterSettle.h).
+  std::function<FILETIME()> now;
+  std::function<void(unsigned milliseconds)> sleep;
+  // Keep the folder's listing between jobs while a folder watch says nothing but our
+  // own deletions changed it; false reads the folder before every job.
+  bool watchFolder = true;
 };
 SpoolActions& SpoolQueueActions();
 SpoolActions DefaultSpoolActions();
@@ -37,15 +48,23 @@ std::string SpoolFolder();
 TDateValue JobTimeStamp(const FILETIME& lastWriteTime);
 
 // Clears `jobPath`, then looks for the oldest eligible file and puts its full path
-// there. A file that another process still holds open for writing is passed over,
-// so a younger file may be picked while it is being written. False (and `jobPath`
-// empty) when the folder is missing or holds no eligible file.
+// there. Passed over: a file that a process holds open for writing (so a younger file
+// may be picked while it is being written), a file nobody can probe that may still
+// be written (see WriterSettle.h; this may wait up to kSettleSeconds), and a file
+// printed in an earlier run that could not be deleted and has not changed since
+// (PrintedJobs.h). False (and `jobPath` empty) when the folder is missing or holds no
+// eligible file.
 bool FindOldestJob(std::string& jobPath);
 
 // Applies the stored printer settings once, then prints and deletes the oldest
-// eligible file until none is left; the folder is searched afresh before every job.
+// eligible file (as FindOldestJob picks it) until none is left. Each job file is
+// opened once, checked to be the file the listing saw, and read through that open; an
+// entry swapped for a link or another file meanwhile is not printed (the next pick
+// sees it as it is now). The folder's listing is kept from one job to the next while
+// nothing but the run's own deletions changed the folder.
 // A job's file is deleted even when the job raises; the exception then leaves the
 // run and the files still waiting stay. A file that another process has opened for
-// writing meanwhile is not deleted; such a file, and one that cannot be deleted, is
-// not picked again in the same run.
+// writing meanwhile is not deleted and not picked again in the same run. A file that
+// cannot be deleted is remembered (PrintedJobs.h), reported to the exception log when
+// logging is on, and not printed again while it stays unchanged.
 void ProcessSpool();

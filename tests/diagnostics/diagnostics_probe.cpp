@@ -31,6 +31,11 @@ __attribute__((noinline)) int Overflow(int depth) {
   return Overflow(depth + 1) + frame[0];
 }
 
+// Real processor faults. A sanitized build would stop at its own check of the undefined
+// behaviour first; these are left to the processor, so the fault route is what runs.
+__attribute__((noinline, no_sanitize("undefined"))) void StoreToNowhere() { *g_nowhere = 1; }
+__attribute__((noinline, no_sanitize("undefined"))) void DivideByZero() { g_zero = g_ten / g_zero; }
+
 // An exception that escapes where none may: a destructor runs at shut-down.
 __attribute__((noinline)) void FailAtShutDown() { throw EPrinter("Printer shut-down failed"); }
 
@@ -66,9 +71,9 @@ void RunMode(const std::string& mode) {
     g_finalisation.armed = true;
     return;
   }
-  if (mode == "segv") *g_nowhere = 1;
+  if (mode == "segv") StoreToNowhere();
   if (mode == "overflow") Overflow(0);
-  if (mode == "divide") g_zero = g_ten / g_zero;
+  if (mode == "divide") DivideByZero();
   if (mode == "abort") std::abort();
   if (mode == "trap") __builtin_trap();
 #ifdef SIGBUS

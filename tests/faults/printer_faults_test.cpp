@@ -9,13 +9,16 @@
 #include <optional>
 #include <regex>
 
-#include "../spooler/ScratchFolder.h"
 #include "diagnostics/ExceptionLog.h"
 #include "diagnostics/TopLevel.h"
 #include "diagnostics/uQuillon.h"
 #include "platform/Printers.h"
 #include "platform/testing/RecordingDevice.h"
 #include "spooler/SpoolQueue.h"
+#include "support/Files.h"
+#include "support/ScopedEnvironment.h"
+#include "support/ScopedSpoolActions.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -33,7 +36,10 @@ struct FaultCase {
   int documents;          // documents begun (the job's, and the waiting job's after a clean run)
   bool jobDocumentEnded;
   int jobPages;
+  RecordingDevice::FailWith failure = RecordingDevice::FailWith::EPrinterError;
 };
+
+constexpr auto kOutOfMemory = RecordingDevice::FailWith::OutOfMemory;
 
 // A text job of two pages (a form-feed line between its two lines) and a raster job of
 // two 3 x 3 pages: each job asks for a new page exactly once.
@@ -57,6 +63,16 @@ const FaultCase kCases[] = {
     {"TextTextWidth", Kind::Text, Op::TextWidth, 0, "", "", 2, true, 2},
     {"TextDeviceCaps", Kind::Text, Op::DeviceCaps, 0, "", "", 2, true, 2},
     {"TextEndDoc", Kind::Text, Op::EndDoc, 1, "ELinePrinter", "Unable to finish printing.", 1, false, 2},
+    // Running out of memory is never swallowed, nor turned into a printer failure: the
+    // job fails with it wherever it happens, even where a printer failure is tolerated.
+    {"TextTextOutOutOfMemory", Kind::Text, Op::TextOut, 1, "EOutOfMemory", "Out of memory.", 1, true, 1, kOutOfMemory},
+    {"TextSetBkModeOutOfMemory", Kind::Text, Op::SetBkMode, 1, "EOutOfMemory", "Out of memory.", 1, true, 1, kOutOfMemory},
+    {"TextTextWidthOutOfMemory", Kind::Text, Op::TextWidth, 1, "EOutOfMemory", "Out of memory.", 1, true, 1, kOutOfMemory},
+    {"TextDeviceCapsOutOfMemory", Kind::Text, Op::DeviceCaps, 1, "EOutOfMemory", "Out of memory.", 0, false, 0, kOutOfMemory},
+    {"TextTextMetricsOutOfMemory", Kind::Text, Op::TextMetrics, 1, "EOutOfMemory", "Out of memory.", 1, false, 1, kOutOfMemory},
+    {"TextBeginDocOutOfMemory", Kind::Text, Op::BeginDoc, 1, "EOutOfMemory", "Out of memory.", 0, false, 0, kOutOfMemory},
+    {"TextNewPageOutOfMemory", Kind::Text, Op::NewPage, 1, "EOutOfMemory", "Out of memory.", 1, true, 1, kOutOfMemory},
+    {"TextEndDocOutOfMemory", Kind::Text, Op::EndDoc, 1, "EOutOfMemory", "Out of memory.", 1, false, 2, kOutOfMemory},
 };
 
 void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
@@ -67,25 +83,21 @@ const long long kWaitingTime = UtcSeconds(2024, 5, 1, 11);
 class PrinterFaults : public ::testing::TestWithParam<FaultCase> {
  protected:
   void SetUp() override {
-    setenv("XDG_CONFIG_HOME", scratch_.Folder("config").c_str(), 1);
-    setenv("XDG_CONFIG_DIRS", scratch_.Folder("xdg").c_str(), 1);
-    SpoolQueueActions().executablePath = [this] { return scratch_ / "kestrin"; };
+    environment_.Set("XDG_CONFIG_HOME", scratch_.Folder("config"));
+    environment_.Set("XDG_CONFIG_DIRS", scratch_.Folder("xdg"));
+    actions_->executablePath = [this] { return scratch_ / "kestrin"; };
     SetExceptionLoggingForTesting(true);
     std::filesystem::remove(LogFilePath());
   }
   void TearDown() override {
-    SpoolQueueActions() = DefaultSpoolActions();
     SetExceptionLoggingForTesting(false);
     std::filesystem::remove(LogFilePath());
     FreePrinter();
   }
 
-  static std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-
   ScratchFolder scratch_;
+  ScopedEnvironment environment_;
+  ScopedSpoolActions actions_;
 };
 
 TEST_P(PrinterFaults, EndAsTheirOperationDemands) {
@@ -109,14 +121,14 @@ TEST_P(PrinterFaults, EndAsTheirOperationDemands) {
     config.default_printer = -1;
   }
   RecordingDevice& device = InstallRecordingDevice(config);
-  if (c.failing) device.FailOn(*c.failing);
+  if (c.failing) device.FailOn(*c.failing, 0, c.failure);
 
   EXPECT_EQ(RunProgramBlock(ProcessSpool), c.exitCode);
 
   EXPECT_FALSE(std::filesystem::exists(job)) << "the job's file goes whatever its outcome";
   EXPECT_EQ(std::filesystem::exists(waiting), c.exitCode != 0);
   if (c.exitCode != 0) {
-    EXPECT_EQ(ReadAll(waiting), bytes);
+    EXPECT_EQ(ReadFile(waiting), bytes);
     EXPECT_EQ(std::filesystem::last_write_time(waiting), waitingTime);
   }
   EXPECT_TRUE(std::filesystem::exists(readOnly));
@@ -130,7 +142,7 @@ TEST_P(PrinterFaults, EndAsTheirOperationDemands) {
     EXPECT_EQ(static_cast<int>(document.pages.size()), c.jobPages);
   }
 
-  const std::string log = ReadAll(LogFilePath());
+  const std::string log = ReadFile(LogFilePath());
   if (c.exitCode == 0) {
     EXPECT_FALSE(std::filesystem::exists(LogFilePath())) << log;
     return;
@@ -144,45 +156,49 @@ TEST_P(PrinterFaults, EndAsTheirOperationDemands) {
   EXPECT_EQ(entry[3], c.message);
 }
 
-// Another process removes the job file between the pick and the print. The queue's
-// print step stands in for that process: it removes the file, then prints as usual.
-TEST_F(PrinterFaults, AJobFileRemovedBetweenPickAndPrintFailsWithAFileOpenError) {
+// Another process removes the job file. After the queue has opened it, the job still
+// prints all of it: the queue reads each job through the one open it checked (as a
+// system with share modes would refuse the removal). Before the open, between the
+// listing and the pick, there is no job any more: nothing prints for it and the
+// waiting job follows, with nothing to report.
+TEST_F(PrinterFaults, AJobFileRemovedByAnotherProcessPrintsWholeOrNotAtAll) {
   for (const Kind kind : {Kind::Text, Kind::Raster}) {
-    const bool text = kind == Kind::Text;
-    SCOPED_TRACE(text ? "text" : "raster");
-    std::filesystem::remove(LogFilePath());
-    const std::string extension = text ? ".txt" : ".job";
-    scratch_.Folder("PRINT");
-    const std::string job = scratch_.Write("PRINT/job" + extension, text ? kTextJob : kRasterJob);
-    ScratchFolder::SetLastWriteTime(job, kJobTime);
-    const std::string waiting = scratch_.Write("PRINT/waiting" + extension, "waits");
-    ScratchFolder::SetLastWriteTime(waiting, kWaitingTime);
-    const SpoolActions real = DefaultSpoolActions();
-    const auto removeFirst = [](const std::function<void(const std::string&)>& print) {
-      return [print](const std::string& path) {
-        std::filesystem::remove(path);
-        print(path);
+    for (const bool afterTheOpen : {true, false}) {
+      const bool text = kind == Kind::Text;
+      SCOPED_TRACE(std::string(text ? "text" : "raster") + (afterTheOpen ? ", after the open" : ", before the open"));
+      std::filesystem::remove(LogFilePath());
+      const std::string extension = text ? ".txt" : ".job";
+      const std::string& bytes = text ? kTextJob : kRasterJob;
+      scratch_.Folder("PRINT");
+      const std::string job = scratch_.Write("PRINT/job" + extension, bytes);
+      ScratchFolder::SetLastWriteTime(job, kJobTime);
+      ScratchFolder::SetLastWriteTime(scratch_.Write("PRINT/waiting" + extension, bytes), kWaitingTime);
+      const SpoolActions real = DefaultSpoolActions();
+      const auto removeFirst = [job](const std::function<void(const std::string&)>& print) {
+        return [job, print](const std::string& path) {
+          std::filesystem::remove(job);
+          print(path);
+        };
       };
-    };
-    SpoolQueueActions().printTextJob = removeFirst(real.printTextJob);
-    SpoolQueueActions().printRasterJob = removeFirst(real.printRasterJob);
-    RecordingDevice& device = InstallRecordingDevice();
+      if (afterTheOpen) {
+        actions_->printTextJob = removeFirst(real.printTextJob);
+        actions_->printRasterJob = removeFirst(real.printRasterJob);
+      } else {
+        actions_->openJobFile = [job, real](const std::string& path, const TFileIdentity& listed) {
+          std::filesystem::remove(job);
+          return real.openJobFile(path, listed);
+        };
+      }
+      RecordingDevice& device = InstallRecordingDevice();
 
-    EXPECT_EQ(RunProgramBlock(ProcessSpool), 1);
-    EXPECT_TRUE(std::filesystem::exists(waiting));
-    // A raster job has begun its document before it opens the file, and ends it with
-    // its one empty page; a text job opens the file before it begins one.
-    ASSERT_EQ(device.Documents().size(), text ? 0u : 1u);
-    if (!text) {
-      EXPECT_TRUE(device.Documents().front().ended);
-      EXPECT_EQ(device.Documents().front().pages.size(), 1u);
+      EXPECT_EQ(RunProgramBlock(ProcessSpool), 0);
+      EXPECT_TRUE(scratch_.Names("PRINT").empty());
+      ASSERT_EQ(device.Documents().size(), afterTheOpen ? 2u : 1u);
+      for (const auto& document : device.Documents()) EXPECT_EQ(document.pages.size(), 2u) << "every page";
+      EXPECT_EQ(ReadFile(LogFilePath()), "");
+      *actions_ = DefaultSpoolActions();
+      actions_->executablePath = [this] { return scratch_ / "kestrin"; };
     }
-    std::smatch entry;
-    const std::string log = ReadAll(LogFilePath());
-    ASSERT_TRUE(std::regex_match(log, entry, std::regex("Exception EFOpenError in module \\S+ at [0-9A-F]{8,}\\.\r\n(.*)\r\n\r\n\r\n")))
-        << log;
-    EXPECT_EQ(entry[1], "Cannot open file \"" + job + "\". No such file or directory.");
-    std::filesystem::remove(waiting);
   }
 }
 

@@ -11,8 +11,9 @@
 #include <functional>
 #include <vector>
 
-#include "../spooler/ScratchFolder.h"
 #include "platform/NamedLock.h"
+#include "support/ScopedEnvironment.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -22,17 +23,12 @@ const std::string kName = "{01FD3150-05B4-4638-9F90-C0A7D18E22E2}";
 class NamedLockTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (const char* old = std::getenv("XDG_RUNTIME_DIR")) saved_ = old, had_ = true;
     chmod(runtime_.Path().c_str(), 0700);
-    setenv("XDG_RUNTIME_DIR", runtime_.Path().c_str(), 1);
-  }
-  void TearDown() override {
-    if (had_) setenv("XDG_RUNTIME_DIR", saved_.c_str(), 1); else unsetenv("XDG_RUNTIME_DIR");
+    environment_.Set("XDG_RUNTIME_DIR", runtime_.Path().string());
   }
 
   ScratchFolder runtime_;
-  std::string saved_;
-  bool had_ = false;
+  ScopedEnvironment environment_;
 };
 
 TEST_F(NamedLockTest, CreatedThenAlreadyExistsUntilTheHolderCloses) {
@@ -116,18 +112,26 @@ TEST_F(NamedLockTest, ANameWithAPathDelimiterFails) {
 }
 
 TEST_F(NamedLockTest, OnlyAPrivateRuntimeFolderIsUsed) {
-  const std::string fallback = "/tmp/kestrin-" + std::to_string(geteuid()) + "/";
+  // Without a usable $XDG_RUNTIME_DIR: the user's own runtime folder where the system
+  // has made one, else a folder in /tmp.
+  std::string fallback = "/run/user/" + std::to_string(geteuid()) + "/";
+  struct stat user {};
+  if (lstat(fallback.c_str(), &user) != 0 || !S_ISDIR(user.st_mode) || user.st_uid != geteuid() ||
+      (user.st_mode & 077) != 0)
+    fallback = "/tmp/kestrin-" + std::to_string(geteuid()) + "/";
   EXPECT_EQ(NamedObjectFolder(), runtime_.Path().string() + "/");
 
   chmod(runtime_.Path().c_str(), 0755);
   EXPECT_EQ(NamedObjectFolder(), fallback);
   chmod(runtime_.Path().c_str(), 0700);
 
-  setenv("XDG_RUNTIME_DIR", "relative/run", 1);
+  environment_.Set("XDG_RUNTIME_DIR", "relative/run");
   EXPECT_EQ(NamedObjectFolder(), fallback);
-  setenv("XDG_RUNTIME_DIR", (runtime_ / "missing").c_str(), 1);
+  environment_.Set("XDG_RUNTIME_DIR", runtime_.Link("link-to-run", runtime_.Path()));
   EXPECT_EQ(NamedObjectFolder(), fallback);
-  unsetenv("XDG_RUNTIME_DIR");
+  environment_.Set("XDG_RUNTIME_DIR", runtime_ / "missing");
+  EXPECT_EQ(NamedObjectFolder(), fallback);
+  environment_.Unset("XDG_RUNTIME_DIR");
   EXPECT_EQ(NamedObjectFolder(), fallback);
 
   struct stat status {};

@@ -1,5 +1,7 @@
 // The registry calls and TRegistry over hive files written by hand and by the store.
 #include "platform/Registry.h"
+#include "support/Raises.h"
+#include "support/ScopedEnvironment.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -8,12 +10,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/Exceptions.h"
 #include "platform/posix/RegistryFile.h"
-#include "RegistryScratch.h"
+#include "support/RegistryScratch.h"
 
 namespace {
 
@@ -414,6 +417,20 @@ TEST_F(RegistryTest, CrashBeforeRenameLeavesTheOldFileIntact) {
   EXPECT_EQ(Query(HKEY_CURRENT_USER, "Software\\Quillon\\Kestrin", "Copies").data, (Bytes{6, 0, 0, 0}));
 }
 
+// The key and the values that writer `w` of the test below writes.
+std::string WriterKey(int w) {
+  std::string key = "Software\\Writer";
+  key += std::to_string(w);
+  return key;
+}
+std::string WriterValueName(int w, int i) {
+  std::string name = "w";
+  name += std::to_string(w);
+  name += '_';
+  name += std::to_string(i);
+  return name;
+}
+
 TEST_F(RegistryTest, TwoWritersNeverLoseEachOthersValues) {
   constexpr int kWriters = 3, kValues = 30;
   std::vector<pid_t> children;
@@ -422,8 +439,7 @@ TEST_F(RegistryTest, TwoWritersNeverLoseEachOthersValues) {
     if (child == 0) {
       bool ok = true;
       for (int i = 0; i < kValues; ++i) {
-        const std::string name = "w" + std::to_string(w) + "_" + std::to_string(i);
-        ok = ok && Set(HKEY_CURRENT_USER, ("Software\\Writer" + std::to_string(w)).c_str(), name.c_str(), REG_DWORD,
+        ok = ok && Set(HKEY_CURRENT_USER, WriterKey(w).c_str(), WriterValueName(w, i).c_str(), REG_DWORD,
                        {static_cast<unsigned char>(i), 0, 0, 0}) == ERROR_SUCCESS;
       }
       _exit(ok ? 0 : 1);
@@ -437,21 +453,119 @@ TEST_F(RegistryTest, TwoWritersNeverLoseEachOthersValues) {
   }
   for (int w = 0; w < kWriters; ++w)
     for (int i = 0; i < kValues; ++i) {
-      const std::string name = "w" + std::to_string(w) + "_" + std::to_string(i);
-      EXPECT_EQ(Query(HKEY_CURRENT_USER, ("Software\\Writer" + std::to_string(w)).c_str(), name.c_str()).data,
+      EXPECT_EQ(Query(HKEY_CURRENT_USER, WriterKey(w).c_str(), WriterValueName(w, i).c_str()).data,
                 (Bytes{static_cast<unsigned char>(i), 0, 0, 0}))
-          << name;
+          << WriterValueName(w, i);
     }
 }
 
 TEST_F(RegistryTest, HivePathFollowsTheEnvironment) {
-  setenv("XDG_CONFIG_HOME", "relative/ignored", 1);
-  setenv("HOME", "/home/someone", 1);
+  ScopedEnvironment environment;
+  environment.Set("XDG_CONFIG_HOME", "relative/ignored");
+  environment.Set("HOME", "/home/someone");
   EXPECT_EQ(HivePath(RegHive::CurrentUser), "/home/someone/.config/quillon/user.reg");
-  setenv("XDG_CONFIG_DIRS", ":relative:/first:/second", 1);
+  environment.Set("XDG_CONFIG_DIRS", ":relative:/first:/second");
   EXPECT_EQ(HivePath(RegHive::LocalMachine), "/first/quillon/system.reg");
-  unsetenv("XDG_CONFIG_DIRS");
+  environment.Unset("XDG_CONFIG_DIRS");
   EXPECT_EQ(HivePath(RegHive::LocalMachine), "/etc/xdg/quillon/system.reg");
+}
+
+// ---- what lies in a hive's place ----
+
+// Runs check in a child process that SIGALRM ends after `seconds`: true when check
+// returned true, false when it returned false or was still waiting.
+bool ReturnsTrueWithoutHanging(const std::function<bool()>& check, unsigned seconds = 20) {
+  const pid_t child = fork();
+  if (child == 0) {
+    alarm(seconds);
+    _exit(check() ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A FIFO would hold an open for reading until some writer came, and a device would be
+// read as if it were text: neither is a hive, for reading or for writing, and neither
+// is replaced.
+TEST_F(RegistryTest, OnlyARegularFileIsAHive) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& file)> plant;
+  };
+  const Case cases[] = {
+      {"fifo", [](const std::string& file) { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }},
+      {"link to a fifo",
+       [](const std::string& file) {
+         const std::string fifo = file + ".elsewhere";
+         ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+         std::filesystem::create_symlink(fifo, file);
+       }},
+      {"link to /dev/zero", [](const std::string& file) { std::filesystem::create_symlink("/dev/zero", file); }},
+      {"folder", [](const std::string& file) { std::filesystem::create_directory(file); }},
+  };
+  for (const Case& c : cases)
+    for (const HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+      SCOPED_TRACE(c.name);
+      const std::string file = root == HKEY_CURRENT_USER ? scratch.UserFile() : scratch.SystemFile();
+      std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+      c.plant(file);
+      const auto type = std::filesystem::symlink_status(file).type();
+      EXPECT_TRUE(ReturnsTrueWithoutHanging([root] {
+        HKEY key = nullptr;
+        return RegOpenKeyExA(root, "Software", 0, KEY_READ, &key) == ERROR_ACCESS_DENIED &&
+               Set(root, "Software\\Quillon\\Kestrin", "Copies", REG_DWORD, {1, 0, 0, 0}) == ERROR_ACCESS_DENIED;
+      }));
+      EXPECT_EQ(std::filesystem::symlink_status(file).type(), type) << "left in place";
+      std::filesystem::remove_all(file);
+      std::filesystem::remove(file + ".elsewhere");
+    }
+}
+
+// ---- parsing each hive once ----
+
+// A run asks for its settings many times; the hive file is parsed again only when it
+// has changed since.
+TEST_F(RegistryTest, AHiveIsParsedAgainOnlyWhenItHasChanged) {
+  const auto copies = [] { return Query(HKEY_CURRENT_USER, "Software\\Quillon\\Kestrin", "Copies").data; };
+  const std::string same_size = [] {
+    std::string text = kHandWritten;
+    text.replace(text.find("dword:00000002"), 14, "dword:00000007");
+    return text;
+  }();
+  struct Case {
+    const char* name;
+    std::function<void(RegistryScratch& scratch)> change;
+    Bytes expected;
+    std::size_t parses;
+  };
+  const Case cases[] = {
+      {"nothing", [](RegistryScratch&) {}, {2, 0, 0, 0}, 0},
+      {"the same text written again", [](RegistryScratch& s) { s.WriteUser(kHandWritten); }, {2, 0, 0, 0}, 0},
+      // At once and in place: the file keeps its inode, size and (at the clock's
+      // granularity) its times.
+      {"rewritten in place, same size", [&](RegistryScratch& s) { s.WriteUser(same_size); }, {7, 0, 0, 0}, 1},
+      {"replaced by another file",
+       [&](RegistryScratch& s) {
+         RegistryScratch::Write(s.UserFile() + ".new", same_size);
+         std::filesystem::rename(s.UserFile() + ".new", s.UserFile());
+       },
+       {7, 0, 0, 0}, 1},
+      {"written through the store",
+       [](RegistryScratch&) { Set(HKEY_CURRENT_USER, "Software\\Quillon\\Kestrin", "Copies", REG_DWORD, {8, 0, 0, 0}); },
+       {8, 0, 0, 0}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    scratch.WriteUser(kHandWritten);
+    ASSERT_EQ(copies(), (Bytes{2, 0, 0, 0}));
+    const std::size_t before = HiveParses();
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(copies(), (Bytes{2, 0, 0, 0}));
+    EXPECT_EQ(HiveParses(), before) << "unchanged, so never parsed again";
+    c.change(scratch);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(copies(), c.expected);
+    EXPECT_EQ(HiveParses(), before + c.parses);
+  }
 }
 
 // ---- TRegistry ----
@@ -501,12 +615,7 @@ TEST_F(TRegistryTest, ReadStringRules) {
     if (c.result) {
       EXPECT_EQ(registry.ReadString(c.name), c.result);
     } else {
-      try {
-        registry.ReadString(c.name);
-        ADD_FAILURE() << "no exception";
-      } catch (const ERegistryException& e) {
-        EXPECT_EQ(e.Message(), c.message);
-      }
+      EXPECT_TRUE(Raises<ERegistryException>([&] { registry.ReadString(c.name); }, c.message));
     }
   }
 }
@@ -537,13 +646,7 @@ TEST_F(TRegistryTest, ReadIntegerRules) {
       EXPECT_EQ(registry.ReadInteger(c.name), c.result);
       continue;
     }
-    try {
-      registry.ReadInteger(c.name);
-      ADD_FAILURE() << "no exception";
-    } catch (const ERegistryException& e) {
-      EXPECT_EQ(e.Message(), c.message);
-      EXPECT_STREQ(e.ClassName(), "ERegistryException");
-    }
+    EXPECT_TRUE(Raises<ERegistryException>([&] { registry.ReadInteger(c.name); }, c.message));
   }
 }
 
@@ -580,21 +683,12 @@ TEST_F(TRegistryTest, OpenKeyCreatesWhenAllowed) {
 TEST_F(TRegistryTest, RefusedWritesRaise) {
   TRegistry registry;
   ASSERT_TRUE(registry.OpenKeyReadOnly("\\Software\\Quillon\\Kestrin"));
-  try {
-    registry.WriteString("Printer", "x");
-    ADD_FAILURE() << "no exception";
-  } catch (const ERegistryException& e) {
-    EXPECT_EQ(e.Message(), "Failed to set data for 'Printer'");
-  }
+  EXPECT_TRUE(Raises<ERegistryException>([&] { registry.WriteString("Printer", "x"); },
+                                         "Failed to set data for 'Printer'"));
   TRegistry writer;
   ASSERT_TRUE(writer.OpenKey("\\Software\\Quillon\\Kestrin", false));
   scratch.WriteUser("not a hive");
-  try {
-    writer.WriteInteger("Copies", 1);
-    ADD_FAILURE() << "no exception";
-  } catch (const ERegistryException& e) {
-    EXPECT_EQ(e.Message(), "Failed to set data for 'Copies'");
-  }
+  EXPECT_TRUE(Raises<ERegistryException>([&] { writer.WriteInteger("Copies", 1); }, "Failed to set data for 'Copies'"));
   EXPECT_EQ(*scratch.ReadUser(), "not a hive");
 }
 

@@ -1,24 +1,37 @@
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "SpoolQueueFixture.h"
+#include "support/Files.h"
 #include "platform/Exceptions.h"
 #include "platform/FileSearch.h"
+#include "platform/FileStream.h"
+#include "support/Raises.h"
 
 namespace {
 
 const long long kDay = 86400;
 const long long t0 = UtcSeconds(2024, 5, 6, 10, 0, 0);  // an even second
 
+// What a job printer reads: text jobs deny writers, raster jobs want the file alone.
+std::string ReadAsAJobDoes(const std::string& path) {
+  TFileStream stream(path, fmOpenRead | (path.ends_with(".txt") ? fmShareDenyWrite : fmShareExclusive));
+  std::string bytes(static_cast<std::size_t>(stream.Size()), '\0');
+  bytes.resize(static_cast<std::size_t>(stream.Read(bytes.data(), static_cast<std::int64_t>(bytes.size()))));
+  return bytes;
+}
+
 TEST_F(SpoolQueueTest, SpoolFolderIsPrintBesideTheExecutable) {
   EXPECT_EQ(SpoolFolder(), scratch_.Path().string() + "/PRINT/");
-  SpoolQueueActions().executablePath = [] { return std::string("/opt/app/bin/kestrin"); };
+  actions_->executablePath = [] { return std::string("/opt/app/bin/kestrin"); };
   EXPECT_EQ(SpoolFolder(), "/opt/app/bin/PRINT/");
 }
 
 TEST_F(SpoolQueueTest, AnUnknownExecutablePathRaisesInsteadOfUsingTheCurrentFolder) {
   for (const char* path : {"", "kestrin"}) {
-    SpoolQueueActions().executablePath = [path] { return std::string(path); };
+    actions_->executablePath = [path] { return std::string(path); };
     EXPECT_THROW(SpoolFolder(), Exception) << path;
     EXPECT_THROW(ProcessSpool(), Exception) << path;
   }
@@ -117,7 +130,7 @@ TEST_F(SpoolQueueTest, FindOldestJobClearsItsResultFirst) {
 
 TEST_F(SpoolQueueTest, FailingSettingsTouchNoFile) {
   Job("job.txt", t0);
-  SpoolQueueActions().loadPrinterSettings = [] { throw ERegistryException("Failed to get data for 'Copies'"); };
+  actions_->loadPrinterSettings = [] { throw ERegistryException("Failed to get data for 'Copies'"); };
   EXPECT_THROW(ProcessSpool(), ERegistryException);
   EXPECT_TRUE(calls_.empty());
   EXPECT_EQ(SpoolNames(), std::set<std::string>{"job.txt"});
@@ -128,12 +141,7 @@ TEST_F(SpoolQueueTest, AJobThatRaisesIsDeletedAndEndsTheRun) {
   Job("second.txt", t0 + kDay);
   Job("third", t0 + 2 * kDay);
   onPrint_ = [](const std::string&) { throw EPrinter("Printer failed"); };
-  try {
-    ProcessSpool();
-    FAIL() << "the job's exception leaves the run";
-  } catch (const EPrinter& e) {
-    EXPECT_EQ(e.Message(), "Printer failed");
-  }
+  ASSERT_TRUE(Raises<EPrinter>([] { ProcessSpool(); }, "Printer failed")) << "the job's exception leaves the run";
   EXPECT_EQ(calls_, (std::vector<JobCall>{{"raster", "first"}}));
   EXPECT_EQ(SpoolNames(), (std::set<std::string>{"second.txt", "third"}));
 }
@@ -154,10 +162,12 @@ TEST_F(SpoolQueueTest, AFileAddedWhileAJobPrintsJoinsTheSameRunByItsOwnStamp) {
                                           {"raster", "newest"}}));
 }
 
-TEST_F(SpoolQueueTest, AFileThatCannotBeDeletedIsPrintedOnlyOncePerRun) {
-  Job("stuck", t0);
+// A job that cannot be deleted prints once, not at every run: it is remembered by
+// identity until it changes (a new job under the same name prints) or goes.
+TEST_F(SpoolQueueTest, AFileThatCannotBeDeletedIsPrintedOnceAcrossRuns) {
+  const std::string stuck = Job("stuck", t0);
   Job("next", t0 + kDay);
-  SpoolQueueActions().deleteFile = [](const std::string& path) {
+  actions_->deleteFile = [](const std::string& path) {
     return path.ends_with("/stuck") ? false : DeleteFile(path);
   };
   ProcessSpool();
@@ -166,7 +176,20 @@ TEST_F(SpoolQueueTest, AFileThatCannotBeDeletedIsPrintedOnlyOncePerRun) {
 
   calls_.clear();
   ProcessSpool();
-  EXPECT_EQ(calls_, (std::vector<JobCall>{{"raster", "stuck"}})) << "the next run tries it again";
+  std::string path;
+  EXPECT_FALSE(FindOldestJob(path));
+  EXPECT_TRUE(calls_.empty()) << "printed already, and unchanged";
+
+  ScratchFolder::SetLastWriteTime(stuck, t0 + 2 * kDay);
+  ProcessSpool();
+  EXPECT_EQ(calls_, (std::vector<JobCall>{{"raster", "stuck"}})) << "changed: a new job";
+
+  std::filesystem::remove(stuck);
+  ProcessSpool();
+  EXPECT_EQ(ReadFile(scratch_ / "state/quillon/kestrin-printed"), "") << "a file gone is forgotten";
+  Job("stuck", t0 + 2 * kDay);
+  ProcessSpool();
+  EXPECT_EQ(calls_.size(), 2u) << "a new file under the same name and stamp prints";
 }
 
 TEST_F(SpoolQueueTest, AFileReopenedForWritingDuringItsJobIsNotDeleted) {
@@ -184,7 +207,7 @@ TEST_F(SpoolQueueTest, AFileReopenedForWritingDuringItsJobIsNotDeleted) {
 
 TEST_F(SpoolQueueTest, AFailedDeletionOfAFileAlreadyGoneForgetsNothing) {
   Job("once", t0);
-  SpoolQueueActions().deleteFile = [](const std::string& path) { return DeleteFile(path) && false; };
+  actions_->deleteFile = [](const std::string& path) { return DeleteFile(path) && false; };
   ProcessSpool();
   EXPECT_EQ(calls_, (std::vector<JobCall>{{"raster", "once"}}));
   EXPECT_TRUE(SpoolNames().empty());
@@ -230,6 +253,133 @@ TEST_F(SpoolQueueTest, AFileStillBeingWrittenWaitsWhileYoungerFilesPrint) {
   ProcessSpool();
   EXPECT_EQ(calls_, (std::vector<JobCall>{{"raster", "last"}, {"raster", "busy"}}));
   EXPECT_TRUE(SpoolNames().empty());
+}
+
+// Someone swaps a job's entry between the listing and the open. What is put there is
+// never read as that job, and a link is never followed; a regular file put there is
+// a job of its own, ordered by its own stamp.
+TEST_F(SpoolQueueTest, AnEntrySwappedBeforeItsOpenIsNotReadAsTheJob) {
+  ScratchFolder outside;
+  const std::string secret = outside.Write("secret", "not for printing");
+  struct Swap {
+    const char* what;
+    std::function<void(const std::string& path)> swap;
+    std::vector<std::string> printed;  // contents, in order
+  };
+  const Swap swaps[] = {
+      {"link to a file", [&](const std::string& path) { std::filesystem::create_symlink(secret, path); }, {"after"}},
+      {"link to a device", [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); }, {"after"}},
+      {"FIFO", [](const std::string& path) { mkfifo(path.c_str(), 0600); }, {"after"}},
+      {"nothing", [](const std::string&) {}, {"after"}},
+      {"another file", [this](const std::string& path) { scratch_.Write("PRINT/" + path.substr(spool_.size()), "new"); },
+       {"after", "new"}},
+  };
+  for (const char* name : {"job.txt", "job.ras"}) {
+    for (const Swap& swap : swaps) {
+      SCOPED_TRACE(std::string(name) + ", " + swap.what);
+      ScratchFolder::SetLastWriteTime(scratch_.Write("PRINT/" + std::string(name), "the job"), t0);
+      ScratchFolder::SetLastWriteTime(scratch_.Write("PRINT/after", "after"), t0 + kDay);
+      bool swapped = false;
+      actions_->openJobFile = [&](const std::string& path, const TFileIdentity& listed) {
+        if (!swapped && path == spool_ + name) {
+          swapped = true;
+          std::filesystem::remove(path);
+          swap.swap(path);
+        }
+        return std::make_unique<TJobFile>(path, listed);
+      };
+      std::vector<std::string> printed;
+      onPrint_ = [&](const std::string& printedName) { printed.push_back(ReadAsAJobDoes(spool_ + printedName)); };
+      ProcessSpool();
+      EXPECT_EQ(printed, swap.printed);
+      EXPECT_EQ(ReadFile(outside / "secret"), "not for printing");
+      std::filesystem::remove(spool_ + name);
+      EXPECT_TRUE(SpoolNames().empty());
+    }
+  }
+}
+
+// Swapped while the job prints: the job still reads the file it opened, and the link
+// now in its place is left alone (deleting it would not delete the job anyway).
+TEST_F(SpoolQueueTest, AJobIsReadThroughItsOneOpenAndOnlyItsOwnEntryIsDeleted) {
+  ScratchFolder outside;
+  const std::string secret = outside.Write("secret", "not for printing");
+  for (const std::string name : {"job.txt", "job.ras"}) {
+    SCOPED_TRACE(name);
+    ScratchFolder::SetLastWriteTime(scratch_.Write("PRINT/" + name, "the job"), t0);
+    std::string printed;
+    onPrint_ = [&](const std::string&) {
+      std::filesystem::create_symlink(secret, spool_ + "swap");
+      std::filesystem::rename(spool_ + "swap", spool_ + name);
+      printed = ReadAsAJobDoes(spool_ + name);
+    };
+    ProcessSpool();
+    EXPECT_EQ(printed, "the job");
+    EXPECT_TRUE(std::filesystem::is_symlink(spool_ + name)) << "not the job's entry any more: kept";
+    EXPECT_EQ(ReadFile(outside / "secret"), "not for printing");
+    std::filesystem::remove(spool_ + name);
+  }
+}
+
+// The spooler runs as another user than the job's writer, so the system will not say
+// whether the file is still being written. A file that keeps changing is left for a
+// later run; once it has stayed unchanged long enough it prints.
+TEST_F(SpoolQueueTest, AJobOfAnotherUserStillBeingWrittenIsNotPrinted) {
+  if (geteuid() != 0) GTEST_SKIP() << "runs the queue as another user, which needs root";
+  const std::string job = scratch_.Write("PRINT/half.txt", "first half\r\n");
+  const int writer = open(job.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  for (const std::string& folder : {scratch_.Path().string(), spool_}) chmod(folder.c_str(), 0755);
+  chmod(scratch_.Folder("state").c_str(), 0777);
+
+  // Runs the queue as nobody; each wait of the queue lets the writer add a line.
+  // Returns how many jobs printed.
+  const auto runAsNobody = [&](bool keepWriting) {
+    int waits[2], resumes[2];
+    EXPECT_EQ(pipe(waits), 0);
+    EXPECT_EQ(pipe(resumes), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+      close(waits[0]);
+      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
+      int printed = 0;
+      std::uint64_t slept = 0;  // the queue's clock moves on by its waits, at once
+      actions_->printTextJob = [&](const std::string&) { ++printed; };
+      actions_->now = [&] {
+        FILETIME now;
+        GetSystemTimeAsFileTime(now);
+        return MakeFileTime(FileTimeValue(now) + slept);
+      };
+      actions_->sleep = [&](unsigned milliseconds) {
+        char byte = 'w';
+        (void)!write(waits[1], &byte, 1);
+        (void)!read(resumes[0], &byte, 1);
+        slept += std::uint64_t{milliseconds} * 10'000;
+      };
+      try {
+        ProcessSpool();
+      } catch (...) {
+        _exit(101);
+      }
+      _exit(printed);
+    }
+    close(waits[1]);
+    for (char byte; read(waits[0], &byte, 1) == 1;) {
+      if (keepWriting) {
+        EXPECT_EQ(write(writer, "more\r\n", 6), 6);
+      }
+      EXPECT_EQ(write(resumes[1], &byte, 1), 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    for (int fd : {waits[0], resumes[0], resumes[1]}) close(fd);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+
+  EXPECT_EQ(runAsNobody(true), 0) << "written while the queue waited: not printed";
+  EXPECT_EQ(ReadFile(scratch_ / "PRINT/half.txt"), "first half\r\nmore\r\n");
+  EXPECT_EQ(runAsNobody(false), 1) << "unchanged across the wait: finished";
+  close(writer);
 }
 
 }  // namespace

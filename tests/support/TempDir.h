@@ -1,6 +1,9 @@
-// A folder of its own per test, removed with everything in it afterwards, and small
-// file helpers.
+// A folder of its own per test, removed with everything in it afterwards, made
+// without POSIX calls: the Windows backend tests use it where ScratchFolder (mkdtemp,
+// links, FIFOs) cannot be built. File helpers come with it from Files.h.
 #pragma once
+
+#include "Files.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -44,15 +47,3 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
-
-// Writes (or replaces) a file, making the folders above it first.
-inline void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// The whole file; empty when it cannot be read.
-inline std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}

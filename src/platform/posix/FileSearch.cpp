@@ -48,6 +48,8 @@ bool NextEntry(FileSearch& search, WIN32_FIND_DATAA& data) {
     data.dwFileAttributes = AttributesOf(status, entry->d_name);
     data.ftLastWriteTime = FileTimeFromUnix(status.st_mtim.tv_sec, status.st_mtim.tv_nsec);
     data.cFileName = entry->d_name;
+    data.identity = {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+                     static_cast<std::int64_t>(status.st_size), data.ftLastWriteTime};
     return true;
   }
   return false;

@@ -3,13 +3,14 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/Exceptions.h"
+#include "platform/posix/JobFileBinding.h"
+#include "platform/posix/Leases.h"
 
 namespace {
 
@@ -26,34 +27,30 @@ std::string FullPath(const std::string& fileName) {
   throw EFOpenError("Cannot open file \"" + FullPath(fileName) + "\". " + strerror(error));
 }
 
-// Asks the kernel for a lease and gives it back at once: a read lease is refused
-// (EAGAIN) while any process holds the file open for writing, a write lease while any
-// other descriptor for it is open. Returns false when the file is held that way.
-//
-// The lease lives for a few instructions, but an open() by someone else in that window
-// makes the kernel send the lease-break signal (SIGIO, whose default action ends the
-// process); the signal is ignored for the length of the probe.
-//
-// Leases are granted only to the file's owner (or with CAP_LEASE) and not on every
-// file system; where the kernel cannot tell (EACCES, EINVAL, ENOLCK) the file counts
-// as free, since refusing it would leave it in the spool folder for ever.
-bool LeaseAvailable(int fd, int leaseType) {
-  struct sigaction ignore {}, saved {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGIO, &ignore, &saved);
-  const bool granted = fcntl(fd, F_SETLEASE, leaseType) == 0;
-  const int error = errno;
-  if (granted) fcntl(fd, F_SETLEASE, F_UNLCK);
-  sigaction(SIGIO, &saved, nullptr);
-  return granted || error != EAGAIN;
+// Whether no open of the file conflicts with a lease of `leaseType` (see Leases.h).
+// Where the kernel cannot tell (a file of another user, a file system without leases)
+// the file counts as free here; the queue has decided on such files before a job
+// opens them (see JobFile.h).
+bool LeaseAvailable(int fd, int leaseType) { return AskLease(fd, leaseType) != LeaseAnswer::kRefused; }
+
+// A job file the queue holds open is read through that open, never through its path
+// again (JobFile.h); any other path is opened here.
+int OpenOrShare(const std::string& fileName) {
+  if (const JobFileBinding* bound = BoundJobFile(fileName)) {
+    if (bound->handle < 0) {
+      errno = bound->error;
+      return -1;
+    }
+    return fcntl(bound->handle, F_DUPFD_CLOEXEC, 0);
+  }
+  return open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
 }
 
 }  // namespace
 
-TFileStream::TFileStream(const std::string& fileName, unsigned mode) : file_name_(fileName) {
+TFileStream::TFileStream(const std::string& fileName, unsigned mode) {
   if ((mode & 0x3) != fmOpenRead) FailOpen(fileName, EINVAL);
-  handle_ = open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  handle_ = OpenOrShare(fileName);
   if (handle_ < 0) FailOpen(fileName, errno);
   struct stat info {};
   int refusal = 0;

@@ -17,6 +17,12 @@ long CurrentUtcOffset() {
 
 }  // namespace
 
+void GetSystemTimeAsFileTime(FILETIME& now) {
+  timespec time{};
+  clock_gettime(CLOCK_REALTIME, &time);
+  now = FileTimeFromUnix(time.tv_sec, time.tv_nsec);
+}
+
 bool FileTimeToLocalFileTime(const FILETIME& system, FILETIME& local) {
   const std::uint64_t value = FileTimeValue(system);
   const std::int64_t shift = static_cast<std::int64_t>(CurrentUtcOffset()) * kFileTimeTicksPerSecond;

@@ -21,20 +21,25 @@ bool IsPrivateFolder(const struct stat& status) {
   return S_ISDIR(status.st_mode) && status.st_uid == geteuid() && (status.st_mode & 077) == 0;
 }
 
+// `folder` with a trailing delimiter when it is a private folder of this user (not a
+// link), else empty.
+std::string IfPrivate(const std::string& folder) {
+  struct stat status {};
+  if (folder.empty() || folder[0] != '/' || lstat(folder.c_str(), &status) != 0 || !IsPrivateFolder(status)) return {};
+  return IncludeTrailingPathDelimiter(folder);
+}
+
 std::string RuntimeFolderFromEnvironment() {
   const char* value = std::getenv("XDG_RUNTIME_DIR");
-  if (value == nullptr || value[0] != '/') return std::string();
-  struct stat status {};
-  if (stat(value, &status) != 0 || !IsPrivateFolder(status)) return std::string();
-  return IncludeTrailingPathDelimiter(value);
+  return value == nullptr ? std::string() : IfPrivate(value);
 }
+
+std::string RuntimeFolderOfUser() { return IfPrivate("/run/user/" + std::to_string(geteuid())); }
 
 std::string FallbackFolder() {
   const std::string folder = "/tmp/kestrin-" + std::to_string(geteuid());
   if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::string();
-  struct stat status {};
-  if (lstat(folder.c_str(), &status) != 0 || !IsPrivateFolder(status)) return std::string();
-  return folder + PathDelimiter;
+  return IfPrivate(folder);
 }
 
 bool IsOwnPlainFile(int fd) {
@@ -45,8 +50,10 @@ bool IsOwnPlainFile(int fd) {
 }  // namespace
 
 std::string NamedObjectFolder() {
-  const std::string runtime = RuntimeFolderFromEnvironment();
-  return runtime.empty() ? FallbackFolder() : runtime;
+  for (const auto& candidate : {RuntimeFolderFromEnvironment, RuntimeFolderOfUser, FallbackFolder}) {
+    if (std::string folder = candidate(); !folder.empty()) return folder;
+  }
+  return std::string();
 }
 
 NamedObjectHandle CreateNamedObject(const std::string& name, bool& alreadyExists) {

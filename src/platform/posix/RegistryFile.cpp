@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/Registry.h"
+#include "platform/posix/HiveCache.h"
 
 namespace {
 
@@ -30,9 +31,9 @@ class Fd {
   Fd& operator=(const Fd&) = delete;
   int Get() const { return fd_; }
   int Release() { return std::exchange(fd_, -1); }
-  void Reset() {
+  void Reset(int fd = -1) {
     if (fd_ >= 0) close(fd_);
-    fd_ = -1;
+    fd_ = fd;
   }
 
  private:
@@ -148,6 +149,43 @@ long ReplaceFile(const std::string& path, const std::string& text, unsigned mode
   return ERROR_SUCCESS;
 }
 
+std::shared_ptr<RegKeyNode> EmptyHive() { return std::make_shared<RegKeyNode>(""); }
+
+// A failed read of an opened hive file: a folder or a refusal is no permission to
+// read it, anything else a file that is no hive.
+long ReadError() { return errno == EISDIR || errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_BADDB; }
+
+// Opens a hive file for reading. A missing file leaves fd closed and succeeds (an
+// empty hive). Only a regular file is a hive: a FIFO, a socket or a device in its
+// place (or a link to one) is refused as unreadable, and opening never waits for a
+// FIFO's writer.
+long OpenHiveFile(const std::string& path, Fd& fd, struct stat& info) {
+  Fd opened(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (opened.Get() < 0) return errno == ENOENT || errno == ENOTDIR ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+  if (fstat(opened.Get(), &info) != 0) return ERROR_ACCESS_DENIED;
+  if (!S_ISREG(info.st_mode)) return ERROR_ACCESS_DENIED;
+  fd.Reset(opened.Release());
+  return ERROR_SUCCESS;
+}
+
+// The hive as it is on disk, parsed afresh into a tree of its own for a change.
+long ReadHiveForChange(const std::string& path, std::unique_ptr<RegKeyNode>& tree) {
+  Fd fd;
+  struct stat info {};
+  const long error = OpenHiveFile(path, fd, info);
+  if (error != ERROR_SUCCESS) return error;
+  if (fd.Get() < 0) {
+    tree = std::make_unique<RegKeyNode>("");
+    return ERROR_SUCCESS;
+  }
+  std::string text;
+  if (!ReadAll(fd.Get(), text)) return ReadError();
+  auto parsed = ParseRegText(text);
+  if (!parsed) return ERROR_BADDB;
+  tree = std::move(*parsed);
+  return ERROR_SUCCESS;
+}
+
 }  // namespace
 
 const char* HiveRootName(RegHive hive) {
@@ -159,18 +197,18 @@ std::string HivePath(RegHive hive) {
 }
 
 HiveLoad LoadHive(const std::string& path) {
-  Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.Get() < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return {ERROR_SUCCESS, std::make_unique<RegKeyNode>("")};
-    return {ERROR_ACCESS_DENIED, nullptr};
-  }
-  std::string text;
-  if (!ReadAll(fd.Get(), text))
-    return {errno == EISDIR || errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_BADDB, nullptr};
-  auto root = ParseRegText(text);
-  if (!root) return {ERROR_BADDB, nullptr};
-  return {ERROR_SUCCESS, std::move(*root)};
+  Fd fd;
+  struct stat info {};
+  const long error = OpenHiveFile(path, fd, info);
+  if (error != ERROR_SUCCESS || fd.Get() < 0) return {error, error == ERROR_SUCCESS ? EmptyHive() : nullptr};
+  bool read_failed = false;
+  auto tree = KeptHives().Load(
+      path, info, [&fd](std::string& text) { return ReadAll(fd.Get(), text); }, &read_failed);
+  if (!tree) return {read_failed ? ReadError() : ERROR_BADDB, nullptr};
+  return {ERROR_SUCCESS, std::move(tree)};
 }
+
+std::size_t HiveParses() { return KeptHives().Parses(); }
 
 long CheckHiveWritable(const std::string& path) {
   const std::string file = ResolvedPath(path);
@@ -184,16 +222,18 @@ long UpdateHive(const std::string& path, const HiveChange& change, unsigned new_
   if (CheckHiveWritable(path) != ERROR_SUCCESS) return ERROR_ACCESS_DENIED;
   const std::string file = ResolvedPath(path);
   if (!MakeFolders(Folder(file))) return ERROR_ACCESS_DENIED;
-  Fd lock(open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, new_file_mode));
+  Fd lock(open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, new_file_mode));
   if (lock.Get() < 0) return ERROR_ACCESS_DENIED;
   while (flock(lock.Get(), LOCK_EX) != 0)
     if (errno != EINTR) return ERROR_ACCESS_DENIED;
-  HiveLoad hive = LoadHive(file);
-  if (hive.error != ERROR_SUCCESS) return hive.error;
+  std::unique_ptr<RegKeyNode> tree;
+  const long read = ReadHiveForChange(file, tree);
+  if (read != ERROR_SUCCESS) return read;
   bool changed = false;
-  const long result = change(*hive.root, &changed);
+  const long result = change(*tree, &changed);
   if (result != ERROR_SUCCESS || !changed) return result;
-  return ReplaceFile(file, FormatRegText(*hive.root), new_file_mode);
+  KeptHives().Clear();
+  return ReplaceFile(file, FormatRegText(*tree), new_file_mode);
 }
 
 void SetHiveRenameHook(HiveRenameHook hook) { g_rename_hook = hook; }

@@ -2,6 +2,7 @@
 // them atomically under a lock.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,14 +20,19 @@ const char* HiveRootName(RegHive hive);
 std::string HivePath(RegHive hive);
 
 struct HiveLoad {
-  long error;                        // ERROR_SUCCESS, ERROR_ACCESS_DENIED or ERROR_BADDB
-  std::unique_ptr<RegKeyNode> root;  // set on success; empty when the file is missing
+  long error;                              // ERROR_SUCCESS, ERROR_ACCESS_DENIED or ERROR_BADDB
+  std::shared_ptr<const RegKeyNode> root;  // set on success; empty when the file is missing
 };
 
-// Reads and parses a hive file. A missing file is an empty hive; a file that may not
-// be read gives ERROR_ACCESS_DENIED; one that is not a well-formed .reg text (or is
-// larger than any hive should be) gives ERROR_BADDB.
+// The parsed hive file. A missing file is an empty hive; a file that may not be read,
+// and anything but a regular file in its place (a FIFO, a device: never waited for),
+// gives ERROR_ACCESS_DENIED; one that is not a well-formed .reg text (or is larger
+// than any hive should be) gives ERROR_BADDB. The tree is parsed once and kept while
+// the file stays the same (posix/HiveCache.h); callers must not change it.
 HiveLoad LoadHive(const std::string& path);
+
+// Hive texts parsed so far in this process, for tests and benchmarks.
+std::size_t HiveParses();
 
 // ERROR_SUCCESS when the hive file can be replaced (the file, if it exists, and its
 // folder, or the nearest folder that exists, are writable), else ERROR_ACCESS_DENIED.
@@ -38,7 +44,7 @@ using HiveChange = std::function<long(RegKeyNode& root, bool* changed)>;
 
 // Applies a change: takes the lock (flock on "<path>.lock"), re-reads the file under
 // it, applies the change and writes the result to a new file beside the old one,
-// flushes it and renames it over the old one. A file that cannot be parsed or read is
+// flushes it and renames it over the old one; the kept parsed hives are dropped. A file that cannot be parsed or read is
 // never replaced. The file keeps its permissions; a new one gets new_file_mode. A
 // symbolic link is followed, so the file it names is the one replaced.
 long UpdateHive(const std::string& path, const HiveChange& change, unsigned new_file_mode);

@@ -1,6 +1,6 @@
 // The Win32-style registry calls over the hive files. A handle names a hive and a key
-// path in it; every call reads the file afresh, so a handle sees what other processes
-// wrote since it was opened.
+// path in it; every call looks at the file afresh (parsing it again only when it has
+// changed), so a handle sees what other processes wrote since it was opened.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -46,7 +46,7 @@ bool SplitPath(const char* subkey, std::vector<std::string>& names) {
 
 // The key a handle plus further names lead to, or null. On success names are replaced
 // by the spelling the store keeps.
-RegKeyNode* Walk(RegKeyNode& root, RegHive hive, std::vector<std::string>& names) {
+RegKeyNode* Walk(const RegKeyNode& root, RegHive hive, std::vector<std::string>& names) {
   RegKeyNode* key = root.FindSubkey(HiveRootName(hive));
   for (std::string& name : names) {
     if (!key) return nullptr;
@@ -186,6 +186,8 @@ long RegDeleteValueA(HKEY key, const char* name) {
       },
       NewFileMode(key->hive));
 }
+
+std::string CurrentUserHiveLocation() { return HivePath(RegHive::CurrentUser); }
 
 long RegCloseKey(HKEY key) {
   if (!key) return ERROR_INVALID_HANDLE;

@@ -3,6 +3,7 @@
 // state is.
 #include "platform/SysUtils.h"
 
+#include <errno.h>
 #include <langinfo.h>
 #include <locale.h>
 
@@ -80,4 +81,10 @@ char DecimalSeparator() {
   if (!locale.Get()) return '.';
   const char* radix = nl_langinfo_l(RADIXCHAR, locale.Get());
   return (radix && radix[0] && !radix[1]) ? radix[0] : '.';
+}
+
+void Sleep(unsigned milliseconds) {
+  timespec left{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000};
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
 }

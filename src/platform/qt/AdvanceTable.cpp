@@ -2,6 +2,9 @@
 
 #include <QFontInfo>
 
+#include <algorithm>
+#include <climits>
+
 #include "platform/qt/AnsiText.h"
 
 namespace {
@@ -58,6 +61,7 @@ std::optional<int> AdvanceTable::Width(const std::string& ansi) const {
     if (!measurable_[byte]) return std::nullopt;
     width += advance_[byte];
   }
-  if (width > 0x7FFFFFFF) return std::nullopt;
-  return static_cast<int>(width);
+  // Wider than any page by far: the largest width says so, and a longer text never
+  // measures narrower than its prefix.
+  return static_cast<int>(std::min<long long>(width, INT_MAX));
 }

@@ -23,7 +23,8 @@ class AdvanceTable {
   // whose strings do not measure as the sum of their characters, leave it unusable.
   AdvanceTable(const QFont& font, const QFontMetrics& metrics);
 
-  // The width of text, or nothing when the table cannot tell it exactly.
+  // The width of text, or nothing when the table cannot tell it exactly. A width
+  // beyond the int range is given as INT_MAX.
   std::optional<int> Width(const std::string& ansi) const;
 
  private:

@@ -62,6 +62,37 @@ std::string CupsReason() {
   return text && *text ? text : ippErrorString(cupsLastError());
 }
 
+// What ask(dest, info) finds in the scheduler's description of `queue`; 0 when the
+// scheduler does not know the queue or describe it.
+template <class Ask>
+int AskAboutQueue(http_t* http, const std::string& queue, Ask ask) {
+  const QueueName name = SplitQueueName(queue);
+  cups_dest_t* dest = cupsGetNamedDest(http, name.name.c_str(), name.instance.empty() ? nullptr : name.instance.c_str());
+  if (!dest) return 0;
+  int answer = 0;
+  if (cups_dinfo_t* info = cupsCopyDestInfo(http, dest)) {
+    answer = ask(dest, info);
+    cupsFreeDestInfo(info);
+  }
+  cupsFreeDests(1, dest);
+  return answer;
+}
+
+// The most copies one job on `queue` may ask for: the upper end of its
+// "copies-supported" range (1-9999 unless the scheduler's MaxCopies says otherwise);
+// 0 when the scheduler does not say.
+int MostCopies(http_t* http, const std::string& queue) {
+  return AskAboutQueue(http, queue, [http](cups_dest_t* dest, cups_dinfo_t* info) {
+    ipp_attribute_t* supported = cupsFindDestSupported(http, dest, info, "copies");
+    if (!supported) return 0;
+    if (ippGetValueTag(supported) == IPP_TAG_INTEGER) return ippGetInteger(supported, 0);
+    if (ippGetValueTag(supported) != IPP_TAG_RANGE) return 0;
+    int upper = 0;
+    ippGetRange(supported, 0, &upper);
+    return upper;
+  });
+}
+
 }  // namespace
 
 bool CupsAnswers() {
@@ -77,20 +108,13 @@ bool CupsAnswers() {
 int CupsDefaultResolution(const std::string& queue) {
   CupsConnection connection;
   if (!connection.get()) return 0;
-  const QueueName name = SplitQueueName(queue);
-  cups_dest_t* dest = cupsGetNamedDest(connection.get(), name.name.c_str(),
-                                       name.instance.empty() ? nullptr : name.instance.c_str());
-  if (!dest) return 0;
-  int dpi = 0;
-  if (cups_dinfo_t* info = cupsCopyDestInfo(connection.get(), dest)) {
-    if (ipp_attribute_t* attr = cupsFindDestDefault(connection.get(), dest, info, "printer-resolution")) {
-      int y = 0;
-      ipp_res_t units = IPP_RES_PER_INCH;
-      dpi = DotsPerInch(ippGetResolution(attr, 0, &y, &units), units);
-    }
-    cupsFreeDestInfo(info);
-  }
-  cupsFreeDests(1, dest);
+  const int dpi = AskAboutQueue(connection.get(), queue, [&](cups_dest_t* dest, cups_dinfo_t* info) {
+    ipp_attribute_t* attr = cupsFindDestDefault(connection.get(), dest, info, "printer-resolution");
+    if (!attr) return 0;
+    int y = 0;
+    ipp_res_t units = IPP_RES_PER_INCH;
+    return DotsPerInch(ippGetResolution(attr, 0, &y, &units), units);
+  });
   return dpi > 0 ? dpi : 0;
 }
 
@@ -144,7 +168,9 @@ CupsJob::CupsJob(const std::string& queue, const std::string& title, const CupsJ
   http_t* http = connection_->get();
   if (!http) Fail("Cannot start a print job on " + queue_, "the print server does not answer");
   cups_option_t* list = nullptr;
-  const int copies = std::max(1, options.copies);
+  // A count beyond the queue's range would have the whole job refused.
+  const int most = MostCopies(http, queue_);
+  const int copies = std::max(1, most > 0 ? std::min(options.copies, most) : options.copies);
   int count = cupsAddIntegerOption("copies", copies, 0, &list);
   // Copies come out as whole sets, as the Qt print path has always asked for them.
   if (copies > 1) count = cupsAddOption("Collate", "true", count, &list);

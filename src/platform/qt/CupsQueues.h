@@ -18,7 +18,7 @@ int CupsDefaultResolution(const std::string& queue);
 
 // What a job asks of its queue besides the document.
 struct CupsJobOptions {
-  int copies = 1;
+  int copies = 1;  // sent as at least 1 and at most what the queue supports
   bool landscape = false;
   std::string media;  // the queue's name for the paper; empty: the queue's default
 };

@@ -9,9 +9,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "platform/Exceptions.h"
+#include "platform/qt/PdfFolderScan.h"
 
 namespace {
 
@@ -50,6 +52,38 @@ int LinkNoReplace(const std::string& from, const std::string& to) {
 }
 
 constexpr std::size_t kWriteChunk = 1 << 16;
+
+// An unnamed file can be given a name only through its /proc/self/fd link (linking
+// from the bare descriptor needs a privilege), so without /proc none is made.
+int OpenUnnamedFile(const std::string& folder) {
+  if (access("/proc/self/fd", X_OK) != 0) return -1;
+  return open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+}
+
+int LinkUnnamedFile(int fd, const std::string& to) {
+  const std::string source = "/proc/self/fd/" + std::to_string(fd);
+  return linkat(AT_FDCWD, source.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
+std::string DocumentPath(const std::string& folder, const std::string& stem, int number) {
+  return folder + "/" + stem + (number == 1 ? ".pdf" : " (" + std::to_string(number) + ").pdf");
+}
+
+// The number the next document of `stem` in `folder` tries first: after the highest
+// in the folder when this process first writes that title there, after the last one
+// it took since. The folder is read again when the last document taken is gone (the
+// folder was emptied, for instance), so numbering starts afresh in an empty folder.
+// Whenever the folder is read, the temporary files that killed runs left go too.
+int& NextNumber(const std::string& folder, const std::string& stem) {
+  static std::map<std::string, int> next;
+  int& number = next[folder + '/' + stem];
+  struct stat status {};
+  if (number <= 1 || lstat(DocumentPath(folder, stem, number - 1).c_str(), &status) != 0) {
+    RemoveStaleTemporaryFiles(folder);
+    number = HighestDocumentNumber(folder, stem) + 1;
+  }
+  return number;
+}
 
 }  // namespace
 
@@ -115,6 +149,11 @@ QString PdfFileStem(const QString& title) {
 PdfOutputFile::PdfOutputFile(const std::string& folder, const QString& stem)
     : folder_(folder), stem_(stem.toStdString()) {
   EnsureFolder(folder_);
+  if (const int fd = OpenUnnamedFile(folder_); fd >= 0) {
+    unnamed_ = true;
+    file_ = std::make_unique<CheckedFileDevice>(fd);
+    return;
+  }
   const std::string pattern = folder_ + "/.kestrin-XXXXXX.part";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
@@ -129,7 +168,7 @@ PdfOutputFile::~PdfOutputFile() { Discard(); }
 void PdfOutputFile::Discard() {
   if (finished_) return;
   file_->CloseDescriptor();
-  unlink(temp_path_.c_str());
+  if (!unnamed_) unlink(temp_path_.c_str());
   finished_ = true;
 }
 
@@ -148,20 +187,33 @@ std::string PdfOutputFile::Commit() {
   file_->FlushAll();
   CheckWritten();
   if (fsync(file_->Descriptor()) != 0) FailWriting(errno);
-  if (const int error = file_->CloseDescriptor()) FailWriting(error);
+  // An unnamed file is linked through its descriptor, so it is closed afterwards.
+  if (!unnamed_)
+    if (const int error = file_->CloseDescriptor()) FailWriting(error);
   Publish();
+  if (const int error = file_->CloseDescriptor()) {
+    unlink(final_path_.c_str());
+    FailWriting(error);
+  }
   finished_ = true;
   return final_path_;
 }
 
+int PdfOutputFile::LinkUnder(const std::string& path) {
+  if (unnamed_) return LinkUnnamedFile(file_->Descriptor(), path);
+  const int error = LinkNoReplace(temp_path_, path);
+  if (error == 0) unlink(temp_path_.c_str());  // after a rename it is gone already
+  return error;
+}
+
 void PdfOutputFile::Publish() {
-  for (int n = 1; n <= kMaxCollisions; ++n) {
-    const std::string suffix = n == 1 ? ".pdf" : " (" + std::to_string(n) + ").pdf";
-    const std::string candidate = folder_ + "/" + stem_ + suffix;
-    const int error = LinkNoReplace(temp_path_, candidate);
+  int& next = NextNumber(folder_, stem_);
+  for (int n = next; n <= kMaxCollisions; ++n) {
+    const std::string candidate = DocumentPath(folder_, stem_, n);
+    const int error = LinkUnder(candidate);
     if (error == EEXIST) continue;
     if (error != 0) Fail("Cannot name the PDF file " + candidate, ErrorText(error));
-    unlink(temp_path_.c_str());  // after a rename it is gone already
+    next = n + 1;
     final_path_ = candidate;
     return;
   }

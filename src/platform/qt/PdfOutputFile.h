@@ -1,9 +1,19 @@
 // The file behind one document of the built-in "Print to PDF" printer.
 //
-// The document is written to a hidden temporary file in the output folder and takes
-// its final name only when it is complete, so a reader never sees half a PDF and a
-// failed document leaves nothing behind. Final names never overwrite: "Title.pdf",
-// then "Title (2).pdf", "Title (3).pdf", ...; two processes never take the same name.
+// The document is written to an unnamed file in the output folder (O_TMPFILE) and is
+// linked under its final name only when it is complete, so a reader never sees half a
+// PDF and a document that fails, or a process that is killed, leaves nothing behind.
+// Where the file system has no unnamed files, a hidden ".kestrin-XXXXXX.part" stands
+// in; such files left by killed runs are removed whenever the folder is read for a
+// document's number (below): only this user's, and only while no process holds them
+// open.
+//
+// Final names never overwrite: "Title.pdf", then "Title (2).pdf", "Title (3).pdf", ...
+// A document takes the number after the highest one in use (the folder is read for
+// the first document of a title in a process, and again when the last one taken has
+// gone; other documents go on from the last number taken), so the numbers follow the
+// order of printing; gaps below the highest are not filled. Two processes
+// never take the same name: a taken name just moves the document to the next number.
 #pragma once
 
 #include <QIODevice>
@@ -70,6 +80,7 @@ class PdfOutputFile {
   // final path. Throws EPrinter (and removes the temporary file) on failure.
   std::string Commit();
 
+  // The hidden temporary file's path; empty while the document is an unnamed file.
   const std::string& TemporaryPath() const { return temp_path_; }
 
  private:
@@ -77,11 +88,13 @@ class PdfOutputFile {
   [[noreturn]] void Fail(const std::string& what, const std::string& reason);
   [[noreturn]] void FailWriting(int error);
   void Publish();
+  int LinkUnder(const std::string& name);
 
   std::string folder_;
   std::string stem_;  // UTF-8
   std::string temp_path_;
   std::string final_path_;
   std::unique_ptr<CheckedFileDevice> file_;
+  bool unnamed_ = false;  // an O_TMPFILE file, linked into the folder by Publish()
   bool finished_ = false;  // committed, or the temporary file removed
 };

@@ -8,6 +8,7 @@
 #include "platform/Application.h"
 #include "platform/Forms.h"
 #include "platform/Printers.h"
+#include "platform/qt/FontLanguage.h"
 #include "platform/qt/QtBackends.h"
 #include "platform/qt/QtPrintDevice.h"
 
@@ -60,6 +61,7 @@ std::unique_ptr<PrintDevice> MakeQtPrintDevice() { return std::make_unique<QtPri
 
 void InstallQtPlatform(int& argc, char** argv) {
   qInstallMessageHandler(DropMessage);
+  ChooseFontLanguage();
   ChoosePlatform();
   g_application = std::make_unique<KestrinApplication>(argc, argv);
   SetHasDisplay(PlatformHasDisplay());

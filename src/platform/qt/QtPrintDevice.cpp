@@ -10,6 +10,7 @@
 #include <locale.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <map>
 
@@ -28,6 +29,11 @@ constexpr int kPdfResolution = 600;
 constexpr int kQueueResolution = 600;  // when CUPS reports no default
 constexpr qreal kPdfStripPoints = 18;  // 1/4 inch
 constexpr int kDefaultFontPoints = 12;  // a font of height 0
+// Qt shapes a whole string at once, taking tens of bytes per character, and sums its
+// width in an int that overflows past 2^31 device units. Longer texts are measured in
+// pieces of this many characters, summed without overflow: what shaping across a cut
+// could change is lost in a width of this size.
+constexpr std::size_t kMeasurePiece = std::size_t{1} << 16;
 
 [[noreturn]] void Fail(const std::string& message) { throw EPrinter(message); }
 
@@ -351,7 +357,11 @@ TTextMetric QtPrintDevice::TextMetrics() {
 int QtPrintDevice::TextWidth(const std::string& text) {
   const QFontMetrics& metrics = Metrics();
   if (const std::optional<int> width = advances_->Width(text)) return *width;
-  return metrics.horizontalAdvance(AnsiToQString(text));
+  if (text.size() <= kMeasurePiece) return metrics.horizontalAdvance(AnsiToQString(text));
+  long long width = 0;
+  for (std::size_t at = 0; at < text.size(); at += kMeasurePiece)
+    width += metrics.horizontalAdvance(AnsiToQString(text.substr(at, kMeasurePiece)));
+  return static_cast<int>(std::clamp<long long>(width, INT_MIN, INT_MAX));
 }
 
 void QtPrintDevice::TextOut(int x, int y, const std::string& text) {

@@ -104,7 +104,7 @@ class QtPrintDialogBackend final : public PrintDialogBackend {
  public:
   bool Execute(TPrintDialog& dialog) override {
     // Offscreen, nobody could answer: the modal loop would never end.
-    if (!HasDisplay()) throw EPrinter(kNoDisplayForPrintDialog);
+    if (!HasDisplay()) throw EPrinter(NoDisplayForPrintDialog());
     TPrinter& printer = Printer();
     PrinterChoiceDialog window(dialog, printer);
     if (window.exec() != QDialog::Accepted || window.ChosenPrinter() < 0) return false;

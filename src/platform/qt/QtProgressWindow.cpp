@@ -92,9 +92,15 @@ class QtFormWindow final : public FormWindow {
     if (centred) Centre();
     widget_->show();
     if (centred) Centre();
+    // A widget paints only once the window system's expose event has told it that it
+    // is on the screen, and no event loop runs while a document prints to handle that
+    // event: the window stayed an unpainted rectangle. It is told here instead, so that
+    // Update paints at once (the program runs nothing else meanwhile).
+    widget_->setAttribute(Qt::WA_Mapped);
   }
   void Close() override { widget_->close(); }
   bool Visible() const override { return widget_ && widget_->isVisible(); }
+  // Paints the window and everything on it now and sends it to the screen.
   void Update() override { widget_->repaint(); }
 
   void CaptionChanged(const TLabel& label) override {

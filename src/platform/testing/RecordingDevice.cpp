@@ -1,5 +1,6 @@
 #include "platform/testing/RecordingDevice.h"
 
+#include <new>
 #include <stdexcept>
 #include <utility>
 
@@ -50,6 +51,7 @@ void RecordingDevice::Enter(Op op) {
   }
   const std::string message = std::string("Injected failure in ") + OpName(op);
   if (it->second.kind == FailWith::StdRuntimeError) throw std::runtime_error(message);
+  if (it->second.kind == FailWith::OutOfMemory) throw std::bad_alloc();
   throw EPrinter(message);
 }
 

@@ -32,7 +32,7 @@ class RecordingDevice final : public PrintDevice {
     SelectPrinter, Copies, SetCopies, SetOrientation, DeviceCaps, BeginDoc, NewPage, EndDoc,
     SelectFont, TextMetrics, TextWidth, TextOut, SetBkMode, SetPenWidth, MoveTo, LineTo, StretchDraw
   };
-  enum class FailWith { EPrinterError, StdRuntimeError };
+  enum class FailWith { EPrinterError, StdRuntimeError, OutOfMemory };
 
   struct Text { int x, y; std::string text; DeviceFont font; };
   struct Line { int x1, y1, x2, y2, pen_width; };
@@ -54,7 +54,7 @@ class RecordingDevice final : public PrintDevice {
   explicit RecordingDevice(RecordingDeviceConfig config = {});
 
   // The next calls of op fail: after `skip` successful calls, every call throws
-  // (EPrinter "Injected failure in <op>", or std::runtime_error).
+  // (EPrinter "Injected failure in <op>", std::runtime_error, or std::bad_alloc).
   void FailOn(Op op, int skip = 0, FailWith kind = FailWith::EPrinterError);
   void ClearFailures() { failures_.clear(); }
 
@@ -65,8 +65,6 @@ class RecordingDevice final : public PrintDevice {
   // Every string that TextWidth measured, in order.
   const std::vector<std::string>& Measured() const { return measured_; }
   void ClearMeasured() { measured_.clear(); }
-  TPrinterOrientation CurrentOrientation() const { return orientation_; }
-  int PenWidth() const { return pen_width_; }
   int BkMode() const { return bk_mode_; }
   const DeviceFont& SelectedFont() const { return font_; }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Exceptions.h"
+#include "platform/win32/JobFileBinding.h"
 #include "platform/win32/SystemErrorText.h"
 
 namespace {
@@ -37,12 +38,29 @@ std::string FullPath(const std::string& fileName) {
   throw EFOpenError("Cannot open file \"" + FullPath(fileName) + "\". " + SystemErrorText(error));
 }
 
+// A job file the queue holds open is read through that open, never through its path
+// again (JobFile.h): the queue's open already refuses writers, which is what the
+// stream's share modes ask for. Any other path is opened here with them.
+HANDLE OpenOrShare(const std::string& fileName, unsigned mode) {
+  if (const JobFileBinding* bound = BoundJobFile(fileName)) {
+    HANDLE copy = INVALID_HANDLE_VALUE;
+    if (bound->handle == -1) {
+      SetLastError(bound->error);
+    } else if (!DuplicateHandle(GetCurrentProcess(), HandleOf(bound->handle), GetCurrentProcess(), &copy, 0,
+                                FALSE, DUPLICATE_SAME_ACCESS)) {
+      copy = INVALID_HANDLE_VALUE;
+    }
+    return copy;
+  }
+  return CreateFileA(fileName.c_str(), GENERIC_READ, ShareModeOf(mode), nullptr, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
 }  // namespace
 
-TFileStream::TFileStream(const std::string& fileName, unsigned mode) : file_name_(fileName) {
+TFileStream::TFileStream(const std::string& fileName, unsigned mode) {
   if ((mode & 0x3) != fmOpenRead) FailOpen(fileName, ERROR_INVALID_PARAMETER);
-  const HANDLE file = CreateFileA(fileName.c_str(), GENERIC_READ, ShareModeOf(mode), nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file = OpenOrShare(fileName, mode);
   if (file == INVALID_HANDLE_VALUE) FailOpen(fileName, GetLastError());
   if (GetFileType(file) != FILE_TYPE_DISK) {
     CloseHandle(file);

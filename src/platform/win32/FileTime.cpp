@@ -13,3 +13,5 @@ bool FileTimeToLocalFileTime(const FILETIME& system, FILETIME& local) {
 bool FileTimeToDosDateTime(const FILETIME& time, std::uint16_t& fatDate, std::uint16_t& fatTime) {
   return win32::FileTimeToDos(FileTimeValue(time), fatDate, fatTime);
 }
+
+void GetSystemTimeAsFileTime(FILETIME& now) { now = MakeFileTime(win32::SystemTimeNow()); }

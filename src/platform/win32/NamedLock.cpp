@@ -16,3 +16,7 @@ bool CloseNamedObject(NamedObjectHandle handle) {
   if (handle == 0) return false;
   return CloseHandle(reinterpret_cast<HANDLE>(handle)) != 0;
 }
+
+// Unprefixed names are created in the session's namespace, which every process of the
+// session shares.
+std::string NamedObjectFolder() { return "Local\\"; }

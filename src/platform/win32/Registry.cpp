@@ -43,3 +43,6 @@ long RegSetValueExA(HKEY key, const char* name, unsigned, unsigned type, const u
 long RegDeleteValueA(HKEY key, const char* name) { return win32::RegDelete(HandleOf(key), name); }
 
 long RegCloseKey(HKEY key) { return win32::RegClose(HandleOf(key)); }
+
+// The settings live in the real registry; a user edits them with regedit.
+std::string CurrentUserHiveLocation() { return "HKEY_CURRENT_USER\\Software\\Quillon\\Kestrin"; }

@@ -44,3 +44,5 @@ char DecimalSeparator() {
   const int length = GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, buffer, sizeof buffer);
   return length == 2 ? buffer[0] : '.';
 }
+
+void Sleep(unsigned milliseconds) { ::Sleep(static_cast<DWORD>(milliseconds)); }

@@ -103,4 +103,40 @@ bool DeleteFileNamed(const char* path) { return ::DeleteFileA(path) != 0; }
 
 bool ExistsAt(const char* path) { return ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 
+void* OpenExisting(const std::string& path, std::uint32_t access, std::uint32_t share, std::uint32_t& error) {
+  const HANDLE file = ::CreateFileA(path.c_str(), access, share, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  error = file == INVALID_HANDLE_VALUE ? ::GetLastError() : 0;
+  return file == INVALID_HANDLE_VALUE ? nullptr : file;
+}
+
+bool InfoOf(void* file, FileInfo& info) {
+  BY_HANDLE_FILE_INFORMATION data{};
+  if (file == nullptr || !::GetFileInformationByHandle(file, &data)) return false;
+  info.attributes = data.dwFileAttributes;
+  info.volume = data.dwVolumeSerialNumber;
+  info.index = static_cast<std::uint64_t>(data.nFileIndexHigh) << 32 | data.nFileIndexLow;
+  info.size = static_cast<std::int64_t>(static_cast<std::uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow);
+  info.lastWriteTime = ValueOf(data.ftLastWriteTime);
+  return true;
+}
+
+bool InfoAt(const std::string& path, FileInfo& info) {
+  std::uint32_t error = 0;
+  void* file = OpenExisting(path, kReadAttributes, kShareAll, error);
+  const bool known = InfoOf(file, info);
+  CloseFile(file);
+  return known;
+}
+
+void CloseFile(void* file) {
+  if (file != nullptr) ::CloseHandle(file);
+}
+
+std::uint64_t SystemTimeNow() {
+  FILETIME now;
+  ::GetSystemTimeAsFileTime(&now);
+  return ValueOf(now);
+}
+
 }  // namespace win32

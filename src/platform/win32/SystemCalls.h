@@ -46,4 +46,33 @@ bool DeleteFileNamed(const char* path);
 // GetFileAttributesA finds something at `path` (a reparse point is not followed).
 bool ExistsAt(const char* path);
 
+// What GetFileInformationByHandle reports of an open file.
+struct FileInfo {
+  std::uint32_t attributes = 0;
+  std::uint64_t volume = 0;  // the volume's serial number
+  std::uint64_t index = 0;   // the file within the volume
+  std::int64_t size = 0;
+  std::uint64_t lastWriteTime = 0;  // UTC
+};
+
+// The system's values for OpenExisting.
+constexpr std::uint32_t kGenericRead = 0x80000000u;
+constexpr std::uint32_t kReadAttributes = 0x80u;  // passes every share mode
+constexpr std::uint32_t kShareRead = 1, kShareWrite = 2, kShareDelete = 4;
+constexpr std::uint32_t kShareAll = kShareRead | kShareWrite | kShareDelete;
+constexpr std::uint32_t kErrorFileNotFound = 2, kErrorPathNotFound = 3, kErrorSharingViolation = 32;
+
+// CreateFileA of an existing entry with `access` and `share`, never following a
+// reparse point (a link is opened itself); folders open too. The handle, or null with
+// GetLastError() in `error`.
+void* OpenExisting(const std::string& path, std::uint32_t access, std::uint32_t share, std::uint32_t& error);
+// GetFileInformationByHandle.
+bool InfoOf(void* file, FileInfo& info);
+// The entry at `path` itself (a link is not followed), opened for its attributes only.
+bool InfoAt(const std::string& path, FileInfo& info);
+// CloseHandle; closing null does nothing.
+void CloseFile(void* file);
+// GetSystemTimeAsFileTime as 100-nanosecond counts since 1601.
+std::uint64_t SystemTimeNow();
+
 }  // namespace win32

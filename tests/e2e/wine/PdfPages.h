@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "../../platform/qt/PdfReadback.h"
+#include "support/PdfReadback.h"
 
 namespace wine_test {
 

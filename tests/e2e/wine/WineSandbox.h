@@ -18,8 +18,9 @@
 #include <utility>
 #include <vector>
 
-#include "../../support/ChildProcess.h"
-#include "../../support/TempDir.h"
+#include "support/ChildProcess.h"
+#include "support/Files.h"
+#include "support/ScratchFolder.h"
 
 namespace wine_test {
 
@@ -101,7 +102,7 @@ class WineSandbox {
   std::string Log() const { return ReadFile(root_ / "bin" / "kestrin.log"); }
 
  private:
-  TempDir dir_{"kestrin-wine"};
+  ScratchFolder dir_{"kestrin-wine"};
   const fs::path root_ = dir_.Path();
 };
 

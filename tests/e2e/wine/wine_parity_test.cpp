@@ -6,13 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <memory>
 #include <regex>
 #include <string>
 #include <vector>
 
-#include "../../platform/qt/PdfReadback.h"
-#include "../../support/KestrinSandbox.h"
+#include "support/PdfReadback.h"
+#include "support/Installation.h"
+#include "support/RasterReference.h"
 #include "../cups/CupsScheduler.h"
 #include "WineSandbox.h"
 
@@ -100,9 +102,9 @@ TEST_P(WineParity, SameLinesOnTheSamePagesAsTheLinuxBuild) {
   const std::string name = GetParam();
   const std::string job = name == "long" ? LongWrappedJob() : ReadFile(fs::path(KESTRIN_SOURCE_DIR) / "samples" / name);
 
-  KestrinSandbox linux_build;
+  Installation linux_build;
   linux_build.StoreSettings(kA4Queue, 1);
-  linux_build.AddJob("job.txt", job);
+  linux_build.WriteJob("job.txt", std::time(nullptr), job);
   const fs::path on_linux = PrintedBy([&] { return linux_build.Run(); });
 
   wine_test::WineSandbox windows_build;

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "../../platform/qt/PdfReadback.h"
-#include "../../support/KestrinSandbox.h"
+#include "support/PdfReadback.h"
+#include "support/Installation.h"
+#include "support/RasterReference.h"
 #include "../cups/CupsScheduler.h"
 #include "PdfPages.h"
 #include "WineSandbox.h"

@@ -1,7 +1,9 @@
 // The built-in "Print to PDF" printer, read back through poppler-utils.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 #include <sys/resource.h>
 
 #include <fstream>
@@ -12,15 +14,13 @@
 #include "platform/Printers.h"
 #include "platform/qt/PdfOutputFile.h"
 #include "platform/qt/QtPrintDevice.h"
-#include "QtTestEnvironment.h"
+#include "support/Files.h"
+#include "support/QtTestEnvironment.h"
+#include "support/Raises.h"
 
 namespace {
 
-using qt_test::FolderNames;
 using qt_test::Home;
-using qt_test::Quoted;
-using qt_test::RenderGray;
-using qt_test::Shell;
 
 const auto* const kEnvironment = testing::AddGlobalTestEnvironment(new qt_test::QtEnvironment);
 
@@ -211,12 +211,7 @@ TEST_F(PdfPrinter, LinesAndOpaqueTextDrawBlack) {
 
 TEST_F(PdfPrinter, FolderThatCannotBeCreatedFailsBeginDoc) {
   std::ofstream(Folder()) << "a file where the folder should be";
-  try {
-    Printer().BeginDoc();
-    FAIL() << "BeginDoc succeeded";
-  } catch (const EPrinter& e) {
-    EXPECT_NE(e.Message().find(Folder().string()), std::string::npos) << e.Message();
-  }
+  ASSERT_TRUE(Raises<EPrinter>([] { Printer().BeginDoc(); }, testing::HasSubstr(Folder().string())));
   EXPECT_FALSE(Printer().Printing());
   std::filesystem::remove(Folder());
   EXPECT_EQ(PrintDocument(1), Folder() / "Varnholt.pdf") << "the printer recovers";
@@ -237,18 +232,66 @@ TEST_F(PdfPrinter, WriteFailureFailsEndDocAndLeavesNoFile) {
   rlimit limited = saved;
   limited.rlim_cur = 4096;
   setrlimit(RLIMIT_FSIZE, &limited);
-  std::string message;
-  try {
-    PrintDocument(2, [&](int) { Printer().Canvas().StretchDraw(TRect{0, 0, 2048, 2048}, noise); });
-  } catch (const EPrinter& e) {
-    message = e.Message();
-  }
+  const testing::AssertionResult raised = Raises<EPrinter>(
+      [&] { PrintDocument(2, [&](int) { Printer().Canvas().StretchDraw(TRect{0, 0, 2048, 2048}, noise); }); },
+      testing::HasSubstr("Cannot write the PDF file"));
   setrlimit(RLIMIT_FSIZE, &saved);
   signal(SIGXFSZ, old_handler);
 
-  EXPECT_NE(message.find("Cannot write the PDF file"), std::string::npos) << message;
+  EXPECT_TRUE(raised);
   EXPECT_FALSE(Printer().Printing());
   EXPECT_EQ(FolderNames(Folder()), std::vector<std::string>{}) << "no temporary or partial file stays";
+}
+
+// A new document takes the number after the highest one in use, whatever gaps lie
+// below it; a name someone else takes meanwhile moves it on; other titles and names
+// that only look alike do not count. An emptied folder starts again at the plain name.
+TEST_F(PdfPrinter, NumbersDocumentsAfterTheHighestNumberInUse) {
+  std::filesystem::create_directories(Folder());
+  const std::vector<std::string> others = {"Varnholt (4).pdf", "Varnholt (07).pdf", "Varnholt (x).pdf",
+                                           "Other (9).pdf",    "Varnholt (9).pdf.bak", "Varnholt (12)"};
+  for (const std::string& name : others) std::ofstream(Folder() / name) << "kept";
+  EXPECT_EQ(PrintDocument(1), Folder() / "Varnholt (5).pdf");
+  std::ofstream(Folder() / "Varnholt (6).pdf") << "taken by another process";
+  EXPECT_EQ(PrintDocument(1), Folder() / "Varnholt (7).pdf");
+  EXPECT_EQ(PrintDocument(1), Folder() / "Varnholt (8).pdf");
+  for (const std::string& name : others) EXPECT_EQ(std::filesystem::file_size(Folder() / name), 4u) << name;
+  EXPECT_EQ(std::filesystem::file_size(Folder() / "Varnholt (6).pdf"), 24u);
+
+  std::filesystem::remove_all(Folder());
+  EXPECT_EQ(PrintDocument(1), Folder() / "Varnholt.pdf");
+}
+
+// While a document is written nothing of it shows in the folder, so a killed process
+// leaves nothing behind. Hidden temporary files that earlier runs left go when the
+// folder is read for a number, unless they are another user's, a link, still open,
+// or only look alike.
+TEST_F(PdfPrinter, LeavesNoTemporaryFileAndClearsThoseOfEarlierRuns) {
+  std::filesystem::create_directories(Folder());
+  Printer().BeginDoc();
+  EXPECT_EQ(FolderNames(Folder()), std::vector<std::string>{}) << "the document is an unnamed file";
+  Printer().EndDoc();
+  std::filesystem::remove_all(Folder());
+
+  std::filesystem::create_directories(Folder());
+  const auto plant = [](const std::string& name) { std::ofstream(Folder() / name) << "stale"; };
+  plant(".kestrin-AbC123.part");
+  plant(".kestrin-held00.part");
+  const int holder = open((Folder() / ".kestrin-held00.part").c_str(), O_RDONLY | O_CLOEXEC);
+  std::filesystem::create_symlink(Folder() / ".kestrin-AbC123.part", Folder() / ".kestrin-link00.part");
+  plant(".kestrin-1234567.part");
+  plant("kestrin-AbC123.part");
+  std::vector<std::string> kept = {".kestrin-1234567.part", ".kestrin-held00.part", ".kestrin-link00.part",
+                                   "Varnholt.pdf", "kestrin-AbC123.part"};
+  if (geteuid() == 0) {
+    plant(".kestrin-other0.part");
+    ASSERT_EQ(chown((Folder() / ".kestrin-other0.part").c_str(), 65534, 65534), 0);
+    kept.push_back(".kestrin-other0.part");
+  }
+  EXPECT_EQ(PrintDocument(1), Folder() / "Varnholt.pdf");
+  close(holder);
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(FolderNames(Folder()), kept);
 }
 
 TEST(PdfFileStem, CutsLongTitlesOnCharacterBoundaries) {

@@ -14,13 +14,15 @@
 #include <stdexcept>
 #include <string>
 
-#include "QtTestEnvironment.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
 #include "platform/Printers.h"
 #include "platform/qt/QtBackends.h"
 #include "platform/qt/QtPrintDevice.h"
+#include "support/QtTestEnvironment.h"
+#include "support/Raises.h"
+#include "support/ScopedExceptionHandler.h"
 
 namespace {
 
@@ -112,9 +114,23 @@ TEST_F(QtPrintDialogTest, CancelChangesNothing) {
   EXPECT_EQ(Printer().Copies(), 2);
 }
 
+// No print device at all while the object lives; the Qt device is back afterwards,
+// however the test ends.
+class NoPrintDevice {
+ public:
+  NoPrintDevice() {
+    SetPrintDeviceFactory(nullptr);
+    FreePrinter();
+  }
+  ~NoPrintDevice() {
+    SetPrintDeviceFactory([]() -> std::unique_ptr<PrintDevice> { return std::make_unique<QtPrintDevice>(); });
+  }
+  NoPrintDevice(const NoPrintDevice&) = delete;
+  NoPrintDevice& operator=(const NoPrintDevice&) = delete;
+};
+
 TEST_F(QtPrintDialogTest, WithNoPrinterAtAllTheUserCanStillCancel) {
-  SetPrintDeviceFactory(nullptr);
-  FreePrinter();
+  NoPrintDevice no_device;
   bool ok_enabled = true;
   QString warning;
   WhenShown([&](QDialog& dialog) {
@@ -125,31 +141,26 @@ TEST_F(QtPrintDialogTest, WithNoPrinterAtAllTheUserCanStillCancel) {
   EXPECT_FALSE(Execute());
   EXPECT_FALSE(ok_enabled);
   EXPECT_EQ(warning.toStdString(), "No printers are installed.");
-  SetPrintDeviceFactory([]() -> std::unique_ptr<PrintDevice> { return std::make_unique<QtPrintDevice>(); });
 }
 
 int g_handled = 0;
 
 TEST_F(QtPrintDialogTest, FailureInsideTheDialogsEventHandlingIsHandledAndTheDialogGoesOn) {
   g_handled = 0;
-  SetApplicationExceptionHandler([] { ++g_handled; });
-  WhenShown([&](QDialog& dialog) {
-    QTimer::singleShot(0, &dialog, [] { throw EPrinter("raised while handling a message"); });
-    QTimer::singleShot(10, &dialog, [&dialog] { Button(dialog, QDialogButtonBox::Ok).click(); });
-  });
-  EXPECT_TRUE(Execute());
-  SetApplicationExceptionHandler(nullptr);
+  {
+    ScopedExceptionHandler handler([] { ++g_handled; });
+    WhenShown([&](QDialog& dialog) {
+      QTimer::singleShot(0, &dialog, [] { throw EPrinter("raised while handling a message"); });
+      QTimer::singleShot(10, &dialog, [&dialog] { Button(dialog, QDialogButtonBox::Ok).click(); });
+    });
+    EXPECT_TRUE(Execute());
+  }
   EXPECT_EQ(g_handled, 1);
 }
 
 TEST_F(QtPrintDialogTest, WithoutADisplayExecuteRaisesInsteadOfWaiting) {
   SetHasDisplay(false);
-  try {
-    Execute();
-    FAIL() << "no exception";
-  } catch (const EPrinter& e) {
-    EXPECT_EQ(e.Message(), kNoDisplayForPrintDialog);
-  }
+  EXPECT_TRUE(Raises<EPrinter>([] { Execute(); }, NoDisplayForPrintDialog()));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// Share modes: a job file still open for writing is recognised, file streams deny
-// writers for as long as they are open, and the log is written while others may only
-// read it.
+// Share modes: a job file still open for writing is recognised, a held job file
+// refuses writers and is read through its own open, file streams deny writers for as
+// long as they are open, and the log is written while others may only read it.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -11,15 +11,25 @@
 #include "../../support/TempDir.h"
 #include "Win32Fixture.h"
 #include "platform/Exceptions.h"
+#include "platform/FileSearch.h"
 #include "platform/FileStream.h"
+#include "platform/JobFile.h"
 #include "platform/LogFile.h"
-#include "platform/WriterProbe.h"
 
 namespace {
 
 class ShareModesTest : public testing::Test {
  protected:
   ShareModesTest() { WriteFile(file_, "job bytes"); }
+
+  // The entry as a folder listing sees it.
+  static TFileIdentity Listed(const std::string& path) {
+    WIN32_FIND_DATAA data;
+    const HFINDFILE search = FindFirstFileA(path, data);
+    EXPECT_NE(search, nullptr) << path;
+    FindClose(search);
+    return data.identity;
+  }
 
   TempDir dir_;
   std::string file_ = dir_ / "job.txt";
@@ -41,19 +51,57 @@ const HolderCase kHolders[] = {
     {"ReaderSharingAll", false, kShareRead | kShareWrite | kShareDelete, false},
 };
 
-TEST_F(ShareModesTest, WriterProbeSeesEveryHandleWithWriteAccess) {
+TEST_F(ShareModesTest, JobFileSeesEveryHandleWithWriteAccess) {
+  const TFileIdentity listed = Listed(file_);
   for (const HolderCase& c : kHolders) {
     HeldFile holder(file_, c.write, c.shareMode);
     ASSERT_TRUE(holder.IsOpen()) << c.label;
-    EXPECT_EQ(HeldOpenForWriting(file_), c.heldForWriting) << c.label;
+    TJobFile job(file_, listed);
+    ASSERT_EQ(job.Result(), joOpen) << c.label;
+    EXPECT_EQ(job.Writers(), c.heldForWriting ? wsWriting : wsNoWriter) << c.label;
   }
-  EXPECT_FALSE(HeldOpenForWriting(file_));
+  TJobFile job(file_, listed);
+  EXPECT_EQ(job.Writers(), wsNoWriter);
 }
 
-TEST_F(ShareModesTest, WriterProbeAnswersNoForWhatIsNotAFile) {
+// A producer that shares nothing at all still leaves the entry to be looked at: it
+// counts as writing, never as a failed job.
+TEST_F(ShareModesTest, JobFileHeldSharingNothingCountsAsWriting) {
+  const TFileIdentity listed = Listed(file_);
+  HeldFile writer(file_, true, 0);
+  ASSERT_TRUE(writer.IsOpen());
+  TJobFile job(file_, listed);
+  ASSERT_EQ(job.Result(), joOpen);
+  EXPECT_EQ(job.Writers(), wsWriting);
+  EXPECT_THROW(TFileStream(file_, fmOpenRead | fmShareDenyWrite), EFOpenError);
+}
+
+TEST_F(ShareModesTest, JobFileIsChangedWhenTheEntryIsNoLongerTheListedFile) {
+  const TFileIdentity listed = Listed(file_);
   std::filesystem::create_directory(dir_ / "folder");
-  EXPECT_FALSE(HeldOpenForWriting(dir_ / "absent.txt"));
-  EXPECT_FALSE(HeldOpenForWriting(dir_ / "folder"));
+  EXPECT_EQ(TJobFile(dir_ / "absent.txt", listed).Result(), joChanged);
+  EXPECT_EQ(TJobFile(dir_ / "folder", Listed(dir_ / "folder")).Result(), joChanged);
+  WriteFile(dir_ / "other.txt", "other bytes");
+  EXPECT_EQ(TJobFile(dir_ / "other.txt", listed).Result(), joChanged);
+}
+
+// While the queue holds a job, writers are refused, the job printers' streams (even
+// an exclusive one) read through the queue's open, and the entry can be deleted.
+TEST_F(ShareModesTest, HeldJobFileRefusesWritersAndIsReadThroughItsOpen) {
+  TJobFile job(file_, Listed(file_));
+  ASSERT_EQ(job.Result(), joOpen);
+  EXPECT_TRUE(job.Identity() == Listed(file_));
+  HeldFile writer(file_, true, kShareRead | kShareWrite | kShareDelete);
+  EXPECT_FALSE(writer.IsOpen());
+  {
+    TFileStream stream(file_, fmOpenRead | fmShareExclusive);
+    char buffer[16] = {};
+    EXPECT_EQ(stream.Read(buffer, sizeof buffer), 9);
+    EXPECT_STREQ(buffer, "job bytes");
+  }
+  EXPECT_TRUE(job.StillNamedBy(file_));
+  EXPECT_TRUE(std::filesystem::remove(file_));
+  EXPECT_FALSE(job.StillNamedBy(file_));
 }
 
 TEST_F(ShareModesTest, DenyWriteStreamFailsWhileAWriterHoldsTheFile) {

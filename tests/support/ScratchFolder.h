@@ -1,38 +1,58 @@
-// A test's own temporary folder (a TempDir) with the few ways of making entries that
-// the queue and its platform pieces meet: files with chosen last-write times, links,
-// FIFOs, read-only files.
+// A test's own temporary folder, removed with everything in it when the object goes,
+// and the few ways of making entries that the program and its platform pieces meet:
+// files with chosen last-write times, links, FIFOs, read-only files.
 #pragma once
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
-#include "../support/TempDir.h"
+#include "TempDir.h"
 
-class ScratchFolder : public TempDir {
+class ScratchFolder {
  public:
-  ScratchFolder() : TempDir("kestrin-spool") {}
+  // The folder is <temp>/<prefix>-<random hex>; the prefix tells whose folder a
+  // leftover is.
+  explicit ScratchFolder(const std::string& prefix = "kestrin-test") : folder_(prefix) {}
+
+  const std::filesystem::path& Path() const { return folder_.Path(); }
+  // The full path of `name` in the folder.
+  std::string operator/(const std::string& name) const { return (Path() / name).string(); }
+
+  // Makes the folder `name` (and those above it); returns its full path.
 
   std::string Folder(const std::string& name) const {
     std::filesystem::create_directories(Path() / name);
     return (Path() / name).string();
   }
 
+  // Writes (or replaces) the file `name`, making the folders above it; returns its full
+  // path. Raises when the file cannot be written.
   std::string Write(const std::string& name, const std::string& bytes = "job") const {
     const std::string file = *this / name;
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out) throw std::runtime_error("cannot write " + file);
     return file;
   }
+  std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
+    return Write(name, std::string(bytes.begin(), bytes.end()));
+  }
 
+  // Last-write times, links and FIFOs are made with POSIX calls: Linux tests only.
+#ifndef _WIN32
   // A file whose last-write time is `seconds` after 1970-01-01 00:00 UTC (may be
   // negative) plus `nanoseconds`.
   std::string WriteAt(const std::string& name, long long seconds, long nanoseconds = 0) const {
@@ -59,6 +79,8 @@ class ScratchFolder : public TempDir {
     return file;
   }
 
+#endif
+
   std::string ReadOnly(const std::string& name) const {
     const std::string file = Write(name);
     std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
@@ -75,6 +97,9 @@ class ScratchFolder : public TempDir {
     }
     return names;
   }
+
+ private:
+  TempDir folder_;
 };
 
 // Seconds since 1970 of a UTC calendar time (for readable last-write times).
@@ -86,5 +111,9 @@ inline long long UtcSeconds(int year, int month, int day, int hour = 12, int min
   time.tm_hour = hour;
   time.tm_min = minute;
   time.tm_sec = second;
+#ifdef _WIN32
+  return static_cast<long long>(_mkgmtime(&time));
+#else
   return static_cast<long long>(timegm(&time));
+#endif
 }

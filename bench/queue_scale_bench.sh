@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# A backlog of small text jobs through the real kestrin binary onto "Print to PDF", one
+# queue run per size, all sizes in one invocation so the figures compare.
+#   usage: bench/queue_scale_bench.sh KESTRIN_BINARY [COUNT...]   (default 1000 3000 10000)
+# Prints per size: the run's wall time, its ratio to the first size's time, the
+# PDFs written and the jobs left (0 when every job printed).
+set -euo pipefail
+binary=$(realpath "${1:?usage: queue_scale_bench.sh KESTRIN_BINARY [COUNT...]}")
+shift
+counts=("$@")
+[ ${#counts[@]} -gt 0 ] || counts=(1000 3000 10000)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+first=
+for count in "${counts[@]}"; do
+  rm -rf "$work/run" "$work/home"
+  mkdir -p "$work/run/PRINT" "$work/home" "$work/runtime"
+  chmod 700 "$work/runtime"
+  cp "$binary" "$work/run/kestrin"
+  # Jobs one second apart in age, oldest first by name as well.
+  python3 - "$work/run/PRINT" "$count" <<'PY'
+import os, sys, time
+folder, count = sys.argv[1], int(sys.argv[2])
+base = int(time.time()) - count - 60
+for i in range(1, count + 1):
+    path = os.path.join(folder, "job%d.txt" % i)
+    with open(path, "wb") as f:
+        f.write(b"job %d\r\n" % i)
+    os.utime(path, (base + i, base + i))
+PY
+  start=$(date +%s.%N)
+  HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_STATE_HOME="$work/home/.state" \
+    XDG_RUNTIME_DIR="$work/runtime" CUPS_SERVER="$work/no-cups.sock" LC_ALL=C QT_QPA_PLATFORM=offscreen \
+    "$work/run/kestrin" x
+  end=$(date +%s.%N)
+  secs=$(awk "BEGIN {printf \"%.2f\", $end - $start}")
+  [ -n "$first" ] || first=$secs
+  pdfs=$(find "$work/home/PDF" -name '*.pdf' | wc -l)
+  left=$(find "$work/run/PRINT" -type f | wc -l)
+  echo "$count jobs: ${secs} s, $(awk "BEGIN {printf \"%.1f\", $secs / $first}")x the first size, $pdfs PDFs, $left jobs left"
+done
