@@ -14,7 +14,7 @@ namespace wine_test {
 // The value of one field of pdfinfo's report ("Pages", "Page size", "Title"...); empty
 // when it has none.
 inline std::string PdfInfo(const std::filesystem::path& pdf, const std::string& field) {
-  const std::string info = qt_test::Shell("pdfinfo " + qt_test::Quoted(pdf));
+  const std::string info = Shell("pdfinfo " + Quoted(pdf));
   const std::size_t at = info.find(field + ":");
   if (at == std::string::npos) return "";
   const std::size_t value = info.find_first_not_of(' ', at + field.size() + 1);
@@ -26,7 +26,7 @@ struct Box {
   int left = 0, top = 0, width = 0, height = 0;
 };
 inline Box DarkBox(const std::filesystem::path& pdf, int page, int dpi) {
-  const qt_test::GrayPage gray = qt_test::RenderGray(pdf, dpi, page);
+  const GrayPage gray = RenderGray(pdf, dpi, page);
   int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
   for (int y = 0; y < gray.height; ++y)
     for (int x = 0; x < gray.width; ++x)

@@ -21,8 +21,6 @@
 namespace {
 
 using namespace cups_test;
-using qt_test::Quoted;
-using qt_test::Shell;
 
 // The printed lines of a page as they look: each band of rows with ink, with the
 // columns its ink spans, in pixels of the page rendered at 72 dpi (one per point). The
@@ -37,7 +35,7 @@ struct Band {
 using Page = std::vector<Band>;
 
 Page InkBands(const fs::path& pdf, int page_number) {
-  const qt_test::GrayPage gray = qt_test::RenderGray(pdf, 72, page_number);
+  const GrayPage gray = RenderGray(pdf, 72, page_number);
   Page bands;
   bool in_band = false;
   for (int y = 0; y < gray.height; ++y) {

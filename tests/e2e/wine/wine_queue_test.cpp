@@ -21,8 +21,6 @@ using namespace cups_test;
 using wine_test::Box;
 using wine_test::DarkBox;
 using wine_test::PdfInfo;
-using qt_test::Quoted;
-using qt_test::Shell;
 using wine_test::WineSandbox;
 
 constexpr const char* kLetterPage = "612 x 792 pts (letter)";
@@ -49,7 +47,7 @@ class WineQueueEndToEnd : public testing::Test {
   static fs::path Output(const JobAttributes& job) {
     EXPECT_EQ(job.at("job-state"), "completed");
     const fs::path pdf = CupsPdfOutput(std::stoi(job.at("job-id")));
-    EXPECT_FALSE(pdf.empty()) << "no cups-pdf output for job " << job.at("job-id") << " in " << kCupsPdfOutput;
+    EXPECT_FALSE(pdf.empty()) << "no cups-pdf output for job " << job.at("job-id") << " in " << CupsPdfOutputFolder().string();
     return pdf;
   }
 
@@ -100,7 +98,7 @@ TEST_F(WineQueueEndToEnd, TextAndRasterJobsReachTheStoredQueueWithTheirTitleCopi
   // end and is centred down the page: 3220 x 805 device pixels, 772.8 x 193.2 pt.
   const fs::path raster = Output(jobs[1]);
   EXPECT_EQ(PdfInfo(raster, "Page rot"), "90");
-  const qt_test::GrayPage sheet = qt_test::RenderGray(raster, 72, 1);
+  const GrayPage sheet = RenderGray(raster, 72, 1);
   EXPECT_EQ(sheet.width, 792);
   EXPECT_EQ(sheet.height, 612);
   const Box picture = DarkBox(raster, 1, 72);
