@@ -20,7 +20,7 @@ namespace {
 constexpr const char* kDialogCaption = "Print";
 constexpr const char* kSettingsKey = "Software\\Quillon\\Kestrin";
 
-bool SettingsKeyExists() { return TRegistry().KeyExists(std::string("\\") + kSettingsKey); }
+bool SettingsKeyExists() { return TRegistry().OpenKeyReadOnly(std::string("\\") + kSettingsKey); }
 
 void RemoveSettingsKey() { ASSERT_TRUE(DeleteUserKey(kSettingsKey)); }
 
