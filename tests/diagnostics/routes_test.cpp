@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "../support/ChildProcess.h"
+#include "../support/Wine.h"
 #include "TempDir.h"
 
 namespace {
@@ -48,6 +49,12 @@ class RoutesTest : public testing::Test {
 
 const char* const kAddress = "[0-9A-F]{8,16}";
 
+// GoogleTest's own regular expressions are the simple kind on Windows; std::regex reads
+// these patterns alike on both systems.
+MATCHER_P(MatchesPattern, pattern, "matches the pattern " + testing::PrintToString(pattern)) {
+  return std::regex_match(arg, std::regex(pattern));
+}
+
 std::string EntryPattern(const std::string& className, const std::string& module,
                          const std::string& message) {
   return "Exception " + className + " in module " + module + " at " + kAddress + "\\.\r\n" +
@@ -56,7 +63,7 @@ std::string EntryPattern(const std::string& className, const std::string& module
 
 TEST_F(RoutesTest, TopLevelWritesTheExactEntryAndEndsWithOne) {
   EXPECT_EQ(Run({"raise"}), 1);
-  EXPECT_THAT(Log(), testing::MatchesRegex(EntryPattern(
+  EXPECT_THAT(Log(), MatchesPattern(EntryPattern(
                          "ERegistryException", kProbe,
                          "Failed to get data for 'Copies'\\.")));
 }
@@ -65,7 +72,7 @@ TEST_F(RoutesTest, EntriesAreAppendedToAnExistingLog) {
   WriteFile(log_, "earlier\r\n");
   EXPECT_EQ(Run({"raise"}), 1);
   EXPECT_EQ(Run({"raise-std"}), 1);
-  EXPECT_THAT(Log(), testing::MatchesRegex(
+  EXPECT_THAT(Log(), MatchesPattern(
                          "earlier\r\n" +
                          EntryPattern("ERegistryException", kProbe, ".*") +
                          "Exception std::out_of_range in module " + kProbe + " at 00000000\\.\r\n"
@@ -91,12 +98,12 @@ TEST_F(RoutesTest, NormalEndWritesNothing) {
 TEST_F(RoutesTest, WindowMessageRouteReportsAndGoesOn) {
   EXPECT_EQ(Run({"window"}), 0);
   const std::string entry = EntryPattern("EPrinter", kProbe, "Printer index out of range\\.");
-  EXPECT_THAT(Log(), testing::MatchesRegex(entry + entry));
+  EXPECT_THAT(Log(), MatchesPattern(entry + entry));
 }
 
 TEST_F(RoutesTest, ShutDownRouteReportsAndEndsWithOne) {
   EXPECT_EQ(Run({"shutdown"}), 1);
-  EXPECT_THAT(Log(), testing::MatchesRegex(EntryPattern("EPrinter", kProbe,
+  EXPECT_THAT(Log(), MatchesPattern(EntryPattern("EPrinter", kProbe,
                                                        "Printer shut-down failed\\.")));
 }
 
@@ -131,9 +138,13 @@ const FaultCase kFaults[] = {
 class FaultRouteTest : public RoutesTest, public testing::WithParamInterface<FaultCase> {};
 
 TEST_P(FaultRouteTest, LogsDeletesTheJobAndEndsWithOne) {
+  if (std::string(GetParam().mode) == "overflow" && RunningUnderWine()) {
+    GTEST_SKIP() << "Wine ends a process whose stack overflows without running its exception filter; "
+                    "Windows runs the filter on the stack that SetThreadStackGuarantee keeps back";
+  }
   EXPECT_EQ(Run({GetParam().mode, Job()}), 1);
   EXPECT_FALSE(fs::exists(job_));
-  EXPECT_THAT(Log(), testing::MatchesRegex("Exception " + std::string(GetParam().className) +
+  EXPECT_THAT(Log(), MatchesPattern("Exception " + std::string(GetParam().className) +
                                            " in module [^ ]+ at " + kAddress + "\\.\r\n" +
                                            GetParam().message + "\r\n\r\n\r\n"));
   const std::string first = Log();

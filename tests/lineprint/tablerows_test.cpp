@@ -204,7 +204,9 @@ TEST_F(TableRowTest, MacrosExpandInCells) {
   ASSERT_EQ(drawn.size(), 3u);
   EXPECT_EQ(std::get<2>(drawn[0]), "Page 3 of Report");
   EXPECT_EQ(std::get<2>(drawn[1]), "2 $(page)");
-  EXPECT_EQ(std::get<2>(drawn[2]), "12/17/26 03:04:05");
+  // The user's formats: the C locale's on Linux ("12/17/26 03:04:05"), the regional
+  // settings' on Windows.
+  EXPECT_EQ(std::get<2>(drawn[2]), FormatDateTime("ddddd tt", FixedClock()));
 }
 
 TEST_F(TableRowTest, TitleHoldingAMacroIsLeftAsItStands) {

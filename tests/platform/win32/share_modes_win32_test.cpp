@@ -88,7 +88,9 @@ TEST_F(ShareModesTest, OpenStreamKeepsItsShareMode) {
     HeldFile writer(file_, true, kShareRead | kShareWrite);
     EXPECT_EQ(reader.IsOpen(), c.readerMayOpen) << c.label;
     EXPECT_EQ(writer.IsOpen(), c.writerMayOpen) << c.label;
-    if (!writer.IsOpen()) EXPECT_EQ(writer.OpenError(), kErrorSharingViolation) << c.label;
+    if (!writer.IsOpen()) {
+      EXPECT_EQ(writer.OpenError(), kErrorSharingViolation) << c.label;
+    }
   }
 }
 
