@@ -2,16 +2,21 @@
 # Jobs through the real kestrin binary onto "Print to PDF", next to other tools on the
 # same inputs in the same run.
 #   usage: bench/jobs_pdf_bench.sh BUILD_DIR [INPUTS_DIR]
-# BUILD_DIR holds a Release build (src/spooler/kestrin, tools/kestrin-rasterenc);
-# INPUTS_DIR is what /work/shared/bench/make-inputs.sh wrote (default /tmp/bench-inputs).
+# BUILD_DIR holds a Release build (src/spooler/kestrin, tools/kestrin-rasterenc,
+# tools/kestrin-benchinputs); INPUTS_DIR (default /tmp/bench-inputs) is what
+# bench/make-inputs.sh writes, made first when it is missing.
 #  - the 200,000-line report: kestrin to PDF; enscript (Courier 10, one-inch margins) to
 #    PostScript, then ps2pdf to PDF.
-#  - a 50-page raster job of the A4 600 dpi pages (the pages in turn): time per
-#    page, PDF bytes per page, peak memory; the same for 10 pages to show how memory grows.
-# SKIP_TEXT=1 measures the raster job only.
+#  - a 50-page raster job of the A4 600 dpi document pages (the pages in turn): time per
+#    page, PDF bytes per page, peak memory; the same for 10 pages to show how memory
+#    grows; then 10 pages each of the halftone and the random pages.
+# SKIP_TEXT=1 measures the raster jobs only.
 set -euo pipefail
 build=$(cd "${1:?usage: jobs_pdf_bench.sh BUILD_DIR [INPUTS_DIR]}" && pwd)
 inputs=${2:-/tmp/bench-inputs}
+here=$(cd "$(dirname "$0")" && pwd)
+"$here/install-deps.sh"
+[ -s "$inputs/text/large.txt" ] || "$here/make-inputs.sh" "$inputs" "$build"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -47,18 +52,20 @@ echo "text, then ps2pdf to PDF:  ${ps} s ($(awk "BEGIN {print $es + $ps}") s tog
 
 fi
 
-shopt -s nullglob
-sources=()
-for f in "$inputs"/pages/a4-600/p*.pbm; do
-  [ -e "${f%.pbm}.mvg" ] || sources+=("$f")  # a page still being drawn is left out
-done
-for count in 10 50; do
-  list=()
-  for i in $(seq 0 $((count - 1))); do list+=("${sources[$((i % ${#sources[@]}))]}"); done
+# Prints the figures of a raster job of `count` pages from the PBM pages in `kind`,
+# taken in turn.
+raster_job() {  # kind count
+  local sources=("$inputs/pages/$1"/p*.pbm) list=()
+  for i in $(seq 0 $(($2 - 1))); do list+=("${sources[$((i % ${#sources[@]}))]}"); done
   "$build/tools/kestrin-rasterenc" "$work/job.bin" "${list[@]}"
   read -r secs kib < <(run_kestrin "$work/job.bin" job.bin)
   pdf=$(ls "$work"/home/PDF/*.pdf)
   bytes=$(stat -c %s "$pdf")
-  echo "raster, ${count} A4 600 dpi pages: $(awk "BEGIN {printf \"%.0f\", 1000 * $secs / $count}") ms/page," \
-       "$(awk "BEGIN {printf \"%.1f\", $bytes / $count / 1024}") KiB/page, peak ${kib} KiB, $(pages_of "$pdf") pages"
-done
+  echo "raster, $2 $1 pages: $(awk "BEGIN {printf \"%.0f\", 1000 * $secs / $2}") ms/page," \
+       "$(awk "BEGIN {printf \"%.1f\", $bytes / $2 / 1024}") KiB/page, peak ${kib} KiB, $(pages_of "$pdf") pages"
+}
+
+raster_job a4-600 10
+raster_job a4-600 50
+raster_job a4-600-halftone 10
+raster_job a4-600-random 10

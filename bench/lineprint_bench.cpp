@@ -1,5 +1,5 @@
-// TLinePrinter.WriteLine over the 200,000-line report of the shared benchmark inputs
-// (make-inputs.sh OUTDIR; the folder comes from KESTRIN_BENCH_INPUTS, default
+// TLinePrinter.WriteLine over the 200,000-line report of the benchmark inputs
+// (bench/make-inputs.sh OUTDIR; the folder comes from KESTRIN_BENCH_INPUTS, default
 // /tmp/bench-inputs), printed as the text job prints it: 1-inch left and top margins,
 // Courier New 10 pt, a form-feed line starts a new page.
 //
@@ -56,7 +56,7 @@ void PrepareTextJob(TLinePrinter& lp) {
 void BM_WriteLine_RecordingDevice(benchmark::State& state) {
   const auto& report = Report();
   if (report.empty()) {
-    state.SkipWithError("no inputs: run make-inputs.sh /tmp/bench-inputs or set KESTRIN_BENCH_INPUTS");
+    state.SkipWithError("no inputs: run bench/make-inputs.sh or set KESTRIN_BENCH_INPUTS");
     return;
   }
   // Which lines are wider than the 2175-unit text area (87 characters of 25 units).
@@ -122,7 +122,7 @@ BENCHMARK(BM_WriteLine_OneLongLine)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit
 void BM_WriteLine_PrintToPdf(benchmark::State& state) {
   const auto& report = Report();
   if (report.empty()) {
-    state.SkipWithError("no inputs: run make-inputs.sh /tmp/bench-inputs or set KESTRIN_BENCH_INPUTS");
+    state.SkipWithError("no inputs: run bench/make-inputs.sh or set KESTRIN_BENCH_INPUTS");
     return;
   }
   static bool installed = false;

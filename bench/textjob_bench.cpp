@@ -1,7 +1,8 @@
 // Text jobs in process on the recording printer: loading, OEM-to-ANSI conversion and
 // the line printer's layout, without a real printing system. The reports are those of
-// the shared benchmark inputs (KESTRIN_BENCH_INPUTS, default /tmp/bench-inputs: text/
-// small.txt with 2,000 lines and text/large.txt with 200,000); a missing input skips.
+// the benchmark inputs (bench/make-inputs.sh; KESTRIN_BENCH_INPUTS, default
+// /tmp/bench-inputs: text/small.txt with 2,000 lines and text/large.txt with 200,000);
+// a missing input skips.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

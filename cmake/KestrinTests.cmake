@@ -18,7 +18,7 @@ function(kestrin_add_tests prefix)
     endif()
     set(target ${prefix}_${name})
     add_executable(${target} ${source})
-    target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} kestrin_test_support GTest::gtest GTest::gtest_main GTest::gmock)
     target_compile_definitions(${target} PRIVATE
       KESTRIN_BINARY="${KESTRIN_TEST_PATH_PREFIX}$<TARGET_FILE:kestrin>"
       KESTRIN_SOURCE_DIR="${KESTRIN_TEST_PATH_PREFIX}${CMAKE_SOURCE_DIR}")

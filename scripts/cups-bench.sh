@@ -4,24 +4,35 @@
 #   empty spool folder, no CUPS scheduler reachable
 #   empty spool folder, CUPS reachable
 #   one one-page text job onto KestrinLetter, until the CUPS job is queued
-#   one one-page raster job onto KestrinLetter, until the CUPS job is queued
+#   one one-page raster job (a 1200 x 800 label of the benchmark inputs) onto
+#   KestrinLetter, until the CUPS job is queued
 # The program exits once CUPS has taken the job, so a run's time is the time from the
-# start to the queued job. Needs the queues of scripts/cups.sh for the last three.
-#   scripts/cups-bench.sh [path/to/kestrin]
+# start to the queued job. The scheduler is the one CUPS_SERVER names; without it, and
+# as root, this starts a test scheduler of its own (scripts/cups.sh) for the runs and
+# stops it afterwards.
+#   scripts/cups-bench.sh [path/to/build]
 set -euo pipefail
-binary=${1:-$(dirname "$0")/../build/src/spooler/kestrin}
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:-$here/../build}" && pwd)
+binary=$build/src/spooler/kestrin
 runs=${RUNS:-10}
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+cups_folder=
+cleanup() {
+  if [ -n "$cups_folder" ]; then "$here/cups.sh" stop "$cups_folder" || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
 
-# A 1000 x 704 raster page, every third pixel column black.
-python3 - "$work/page.ras" <<'EOF'
-import sys
-w, h = 1000, 704
-black, white = bytes([0xFF] * (h // 8)), bytes(h // 8)
-header = bytes([(w - 1) & 255, (w - 1) >> 8, (h - 1) & 255, (h - 1) >> 8])
-open(sys.argv[1], "wb").write(header + b"".join(black if x % 3 == 0 else white for x in range(w)))
-EOF
+if [ -z "${CUPS_SERVER:-}" ]; then
+  cups_folder=$(mktemp -d /tmp/kestrin-cups-XXXXXX)
+  "$here/cups.sh" start "$cups_folder"
+  export CUPS_SERVER=$cups_folder/cups.sock
+fi
+
+inputs=${KESTRIN_BENCH_INPUTS:-/tmp/bench-inputs}
+[ -s "$inputs/pages/label-300/p01.pbm" ] || "$here/../bench/make-inputs.sh" "$inputs" "$build"
+"$build/tools/kestrin-rasterenc" "$work/page.ras" "$inputs/pages/label-300/p01.pbm"
 
 one_run() {  # job-file-or-empty cups_server-or-empty
   local root=$work/run
@@ -32,7 +43,7 @@ one_run() {  # job-file-or-empty cups_server-or-empty
   printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Quillon\\Kestrin]\r\n"Printer"="KestrinLetter"\r\n"Copies"=dword:00000001\r\n' \
     > "$root/config/quillon/user.reg"
   [ -n "$1" ] && cp "$1" "$root/bin/PRINT/"
-  local server=(); [ -n "$2" ] && server=(CUPS_SERVER="$2")
+  local server=(CUPS_SERVER="${2:-$CUPS_SERVER}")
   local start end
   start=$(date +%s%N)
   env -u DISPLAY -u LPDEST -u PRINTER HOME="$root" XDG_CONFIG_HOME="$root/config" XDG_RUNTIME_DIR="$root/runtime" \

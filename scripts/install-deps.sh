@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
-# Installs what Kestrin needs to build, run and test on Debian 12 (run as root).
+# Installs what Kestrin needs to build, run the demo and test on Debian 12 (run as
+# root). The tools only the benchmark scripts use install with them
+# (bench/install-deps.sh).
 #   scripts/install-deps.sh           the Linux build
 #   scripts/install-deps.sh windows   the Windows build: mingw-w64, GoogleTest's
 #                                     sources, Wine
 set -euo pipefail
 linux_packages=(
+  # Building: compilers (clang for the fuzz targets), the test and benchmark libraries.
   build-essential cmake g++ clang libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   qt6-base-dev libqt6printsupport6 qt6-qpa-plugins libcups2-dev zlib1g-dev
+  # The fonts the text jobs print with; reading PDF output back in the tests.
   fonts-liberation poppler-utils
-  cups cups-client cups-bsd printer-driver-cups-pdf
-  ghostscript enscript imagemagick time python3
+  # The tests' own CUPS scheduler (scripts/cups.sh) and its cups-pdf queues, which
+  # turn jobs into PDF files with ghostscript.
+  cups cups-client cups-bsd printer-driver-cups-pdf ghostscript
 )
 windows_packages=(
   cmake make g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix googletest

@@ -47,13 +47,6 @@ const char* EndMarkFor(const char* message) {
 
 }  // namespace
 
-std::string ChangeFileExt(const std::string& path, const std::string& extension) {
-  const std::size_t nameStart = path.find_last_of(PathDelimiters) + 1;  // npos + 1 == 0
-  const std::size_t dot = path.find_last_of('.');
-  if (dot == std::string::npos || dot < nameStart) return path + extension;
-  return path.substr(0, dot) + extension;
-}
-
 std::string LogFilePath() { return ChangeFileExt(ExecutablePath(), ".log"); }
 
 void PrepareExceptionLog() {
@@ -93,19 +86,18 @@ int FormatExceptionText(char* buffer, int size, const char* className, const cha
   return text.Length();
 }
 
+ModuleOffset OffsetInModule(const void* address, const ModuleLocation* module) {
+  const auto raw = reinterpret_cast<std::uintptr_t>(address);
+  if (module != nullptr) return {module->fileName, raw - module->base};
+  return {ExecutableFileName(), raw == 0 ? 0 : raw - kNoModuleBias};
+}
+
 int ExceptionErrorMessage(const ExceptionObject& object, const void* address, char* buffer,
                           int size) {
   ModuleLocation module;
-  const char* moduleName = module.fileName;
-  const auto raw = reinterpret_cast<std::uintptr_t>(address);
-  std::uintptr_t offset = 0;
-  if (address != nullptr && FindModule(address, &module)) {
-    offset = raw - module.base;
-  } else {
-    moduleName = ExecutableFileName();
-    offset = raw == 0 ? 0 : raw - kNoModuleBias;
-  }
-  return FormatExceptionText(buffer, size, object.className.c_str(), moduleName, offset,
+  const bool found = address != nullptr && FindModule(address, &module);
+  const ModuleOffset where = OffsetInModule(address, found ? &module : nullptr);
+  return FormatExceptionText(buffer, size, object.className.c_str(), where.moduleName, where.offset,
                              object.message.c_str());
 }
 

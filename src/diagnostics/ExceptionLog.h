@@ -8,6 +8,8 @@
 #include <exception>
 #include <string>
 
+#include "platform/ModuleInfo.h"
+
 // What the log knows about a caught object: its class name and its message. The
 // message is empty for objects that are not of the base class Exception, except that
 // std::bad_alloc is reported as the run time's EOutOfMemory with "Out of memory".
@@ -31,6 +33,16 @@ const void* ExceptionAddress(const std::exception_ptr& caught);
 // The end mark is "." when the message is not empty and does not end with one.
 int ExceptionErrorMessage(const ExceptionObject& object, const void* address, char* buffer,
                           int size);
+
+// Where an entry places `address`: in `module`, the loader's answer for it (null when
+// it lies in no module), at its distance from the module's base; otherwise in the
+// executable, at the address minus 0x1000, a null address staying 0. The name points
+// into `module` or into static storage. Safe inside a signal handler.
+struct ModuleOffset {
+  const char* moduleName;
+  std::uintptr_t offset;
+};
+ModuleOffset OffsetInModule(const void* address, const ModuleLocation* module);
 
 // Same text from already resolved parts; uses no heap and no locks, so the processor
 // fault handler can call it. `moduleName` is cut to 260 characters.
@@ -61,6 +73,3 @@ void AppendToPreparedLog(const char* text);
 
 // The log file's path: the executable's path with its extension replaced by ".log".
 std::string LogFilePath();
-// ChangeFileExt: replaces the file name's last extension (from its last ".") by
-// `extension`, or appends it to a file name that has none.
-std::string ChangeFileExt(const std::string& path, const std::string& extension);

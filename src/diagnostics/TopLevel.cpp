@@ -14,7 +14,6 @@
 namespace {
 
 constexpr int kEntryBufferSize = 1024;
-constexpr std::uintptr_t kNoModuleBias = 0x1000;
 
 // How the run time names each processor fault: its exception class and the words that
 // open its message.
@@ -48,28 +47,21 @@ const FaultName& NameOf(TFaultKind kind) {
 //   <description> at address <offset> in module '<module>'[. Access of address <data>]
 void ReportFault(const ProcessorFault& fault) {
   ModuleLocation module;
-  const char* moduleName = module.fileName;
-  const auto code = reinterpret_cast<std::uintptr_t>(fault.codeAddress);
-  std::uintptr_t offset = 0;
-  if (code != 0 && FindModuleInSnapshot(fault.codeAddress, &module)) {
-    offset = code - module.base;
-  } else {
-    moduleName = ExecutableFileName();
-    offset = code == 0 ? 0 : code - kNoModuleBias;
-  }
+  const bool found = fault.codeAddress != nullptr && FindModuleInSnapshot(fault.codeAddress, &module);
+  const ModuleOffset where = OffsetInModule(fault.codeAddress, found ? &module : nullptr);
 
   const FaultName& name = NameOf(fault.kind);
   char message[512];
   FixedText text(message, sizeof message);
-  text.Append(name.description).Append(" at address ").AppendHex(offset, 8);
-  text.Append(" in module '").Append(moduleName).Append("'");
+  text.Append(name.description).Append(" at address ").AppendHex(where.offset, 8);
+  text.Append(" in module '").Append(where.moduleName).Append("'");
   if (fault.kind == fkAccessViolation || fault.kind == fkBusError) {
     text.Append(". Access of address ")
         .AppendHex(reinterpret_cast<std::uintptr_t>(fault.dataAddress), 8);
   }
 
   char entry[kEntryBufferSize];
-  FormatExceptionText(entry, sizeof entry, name.className, moduleName, offset, message);
+  FormatExceptionText(entry, sizeof entry, name.className, where.moduleName, where.offset, message);
   if (ExceptionLoggingOn()) AppendToPreparedLog(entry);
 }
 

@@ -16,15 +16,10 @@
 
 namespace {
 
-constexpr long double kMillimetresPerInch = 25.4L;
 // Device units between neighbouring table columns.
 constexpr int kColumnGap = 30;
 
 bool IsBreakPoint(char c) { return static_cast<unsigned char>(c) <= 0x20; }
-
-int ClampToInt(std::int64_t value) {
-  return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
-}
 
 int PrinterCaps(int index) { return GetDeviceCaps(Printer().Handle(), index); }
 
@@ -120,10 +115,6 @@ std::size_t Bisect(std::string_view text, PrefixMeter& meter) {
 }  // namespace
 
 // ---- free functions ----
-
-float MmToInches(float value) { return static_cast<float>(value / kMillimetresPerInch); }
-
-float InchesToMm(float value) { return static_cast<float>(value * kMillimetresPerInch); }
 
 std::string Spaces(int count) { return count > 0 ? std::string(static_cast<std::size_t>(count), ' ') : std::string(); }
 

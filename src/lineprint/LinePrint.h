@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "lineprint/Units.h"
 #include "platform/Classes.h"
 #include "platform/Exceptions.h"
 #include "platform/Graphics.h"
@@ -25,8 +26,6 @@
 
 class PageGeometry;
 class TPrintProgressForm;
-
-enum TMeasureUnit : unsigned char { muInches, muMillimeters };
 
 enum TLineSpacing : unsigned char { lsHalfSpace, lsSingleSpace, lsSingleAndAHalf, lsDoubleSpace };
 
@@ -61,10 +60,6 @@ class TPageBorders {
 KESTRIN_DECLARE_EXCEPTION(ELinePrinter, EPrinter);
 
 // ---- free functions ----
-
-// Value / 25.4 and Value * 25.4, formed in long double and rounded to float.
-float MmToInches(float value);
-float InchesToMm(float value);
 
 // count blanks; empty when count <= 0.
 std::string Spaces(int count);

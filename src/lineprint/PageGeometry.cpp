@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/Printers.h"
+
 namespace {
 
 // Stands in for the printer's resolution when the printer cannot be asked.
@@ -18,8 +20,6 @@ int RoundToInt(long double value) {
   if (value <= static_cast<long double>(INT_MIN)) return INT_MIN;
   return static_cast<int>(std::rintl(value));
 }
-
-int ClampToInt(std::int64_t value) { return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX)); }
 
 // a - (b + c), formed in long double from the single values.
 float Remainder(float a, float b, float c) { return static_cast<float>(a - (static_cast<long double>(b) + c)); }

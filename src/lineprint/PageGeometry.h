@@ -9,7 +9,8 @@
 
 #include <array>
 
-#include "lineprint/LinePrint.h"
+#include "lineprint/Units.h"
+#include "platform/PrintDevice.h"
 
 class PageGeometry {
  public:

@@ -36,14 +36,10 @@ class TFileStream {
 
   std::int64_t Seek(std::int64_t offset, TSeekOrigin origin);
   std::int64_t Position() const { return position_; }
-  void SetPosition(std::int64_t position) { Seek(position, soBeginning); }
   // The file's size now (it may change while the stream is open).
   std::int64_t Size() const;
 
-  const std::string& FileName() const { return file_name_; }
-
  private:
-  std::string file_name_;
   std::intptr_t handle_ = -1;  // a descriptor on Linux, a HANDLE on Windows
   std::int64_t position_ = 0;
 };

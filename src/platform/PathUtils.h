@@ -18,6 +18,9 @@ bool IsAbsolutePath(const std::string& path);
 // PathDelimiters follows that dot; otherwise empty. "a/b.txt" -> ".txt", "a/f." -> ".",
 // "a.d/f" -> "".
 std::string ExtractFileExt(const std::string& path);
+// `path` with the file name's last extension (from its last ".") replaced by
+// `extension`, or with `extension` appended to a file name that has none.
+std::string ChangeFileExt(const std::string& path, const std::string& extension);
 // The directory part of `path` up to and with its last character of PathDelimiters;
 // empty without one.
 std::string ExtractFilePath(const std::string& path);

@@ -77,15 +77,6 @@ bool TRegistry::OpenKeyReadOnly(const std::string& key) {
   return true;
 }
 
-bool TRegistry::KeyExists(const std::string& key) {
-  const std::string subkey = IsRelative(key) ? key : key.substr(1);
-  const HKEY base = IsRelative(key) && current_ ? current_ : root_;
-  HKEY probe = nullptr;
-  const long error = RegOpenKeyExA(base, subkey.c_str(), 0, KEY_QUERY_VALUE, &probe);
-  if (error == ERROR_SUCCESS) RegCloseKey(probe);
-  return error == ERROR_SUCCESS || error == ERROR_ACCESS_DENIED;
-}
-
 bool TRegistry::GetDataInfo(const std::string& name, TRegDataInfo& info) {
   unsigned type = REG_NONE, size = 0;
   last_error_ = RegQueryValueExA(BaseKey(), name.c_str(), nullptr, &type, nullptr, &size);
@@ -140,10 +131,6 @@ void TRegistry::PutData(const std::string& name, const void* data, unsigned size
 
 void TRegistry::WriteString(const std::string& name, const std::string& value) {
   PutData(name, value.c_str(), static_cast<unsigned>(value.size() + 1), REG_SZ);
-}
-
-void TRegistry::WriteExpandString(const std::string& name, const std::string& value) {
-  PutData(name, value.c_str(), static_cast<unsigned>(value.size() + 1), REG_EXPAND_SZ);
 }
 
 void TRegistry::WriteInteger(const std::string& name, int value) {

@@ -78,7 +78,7 @@ struct TRegDataInfo {
   int DataSize = 0;
 };
 
-// The class library's registry accessor. One key is open at a time (CurrentKey); the
+// The class library's registry accessor. One key is open at a time (CurrentPath); the
 // value operations act on it, or on the root key while none is open.
 //
 // A key path that starts with a backslash is relative to the root key; any other path
@@ -91,12 +91,9 @@ class TRegistry : public TObject {
   TRegistry(const TRegistry&) = delete;
   TRegistry& operator=(const TRegistry&) = delete;
 
-  HKEY RootKey() const { return root_; }
   void SetRootKey(HKEY root);  // closes the open key
-  HKEY CurrentKey() const { return current_; }
   const std::string& CurrentPath() const { return current_path_; }
   unsigned Access() const { return access_; }
-  void SetAccess(unsigned access) { access_ = access; }
   // The error code of the last open, read or write, ERROR_SUCCESS when it worked.
   long LastError() const { return last_error_; }
 
@@ -106,7 +103,6 @@ class TRegistry : public TObject {
   // Opens key for reading only (KEY_READ); the access mask becomes KEY_READ.
   bool OpenKeyReadOnly(const std::string& key);
   void CloseKey();
-  bool KeyExists(const std::string& key);
 
   bool ValueExists(const std::string& name);
   // Size in bytes of the value's data; -1 when it cannot be read.
@@ -125,7 +121,6 @@ class TRegistry : public TObject {
   // The text and a terminating zero byte as REG_SZ; "Failed to set data for '<name>'"
   // when the write is refused.
   void WriteString(const std::string& name, const std::string& value);
-  void WriteExpandString(const std::string& name, const std::string& value);
   // A 32-bit REG_DWORD; "Failed to set data for '<name>'" when the write is refused.
   void WriteInteger(const std::string& name, int value);
   bool DeleteValue(const std::string& name);

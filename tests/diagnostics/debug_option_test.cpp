@@ -1,8 +1,9 @@
 // The debug switch read through real registry files in temporary XDG folders.
 #include <gtest/gtest.h>
 
-#include "TempDir.h"
 #include "diagnostics/uQuillon.h"
+#include "support/Files.h"
+#include "support/RegistryScratch.h"
 
 namespace {
 
@@ -42,13 +43,12 @@ const SwitchCase kCases[] = {
 
 class DebugOptionTest : public testing::TestWithParam<SwitchCase> {
  protected:
-  TempDir dir_;
-  RegistryHives hives_{dir_};
+  RegistryScratch hives_;
 };
 
 TEST_P(DebugOptionTest, ReadsUserThenMachine) {
-  hives_.SetUser(GetParam().user);
-  hives_.SetMachine(GetParam().machine);
+  hives_.SetUserDebugValues(GetParam().user);
+  hives_.SetMachineDebugValues(GetParam().machine);
   EXPECT_EQ(DebugOption("ExceptionLogging"), GetParam().expected);
 }
 
@@ -60,18 +60,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, DebugOptionTest, testing::ValuesIn(kCases),
 #ifndef _WIN32
 // The Linux store's own failure: a hive file that cannot be parsed.
 TEST(DebugOption, UnparsableUserHiveCountsAsMissing) {
-  TempDir dir;
-  RegistryHives hives(dir);
-  hives.SetMachine(kOn);
+  RegistryScratch hives;
+  hives.SetMachineDebugValues(kOn);
   WriteFile(hives.UserFile(), "this is not a registry file\n[[[");
   EXPECT_TRUE(DebugOption("ExceptionLogging"));
 }
 #endif
 
 TEST(DebugOption, OtherSwitchNamesAreTheirOwn) {
-  TempDir dir;
-  RegistryHives hives(dir);
-  hives.SetUser("\"Tracing\"=dword:00000001\r\n\"ExceptionLogging\"=dword:00000000");
+  RegistryScratch hives;
+  hives.SetUserDebugValues("\"Tracing\"=dword:00000001\r\n\"ExceptionLogging\"=dword:00000000");
   EXPECT_TRUE(DebugOption("Tracing"));
   EXPECT_FALSE(DebugOption("ExceptionLogging"));
 }
@@ -79,13 +77,12 @@ TEST(DebugOption, OtherSwitchNamesAreTheirOwn) {
 // The log switch is read once, at start-up, and a later change of the registry does
 // not reach it. This is the only test in this program that initialises the switch.
 TEST(LogSwitch, IsReadOnceAndKept) {
-  TempDir dir;
-  RegistryHives hives(dir);
-  hives.SetUser(kOn);
+  RegistryScratch hives;
+  hives.SetUserDebugValues(kOn);
   EXPECT_FALSE(ExceptionLoggingOn());
   InitialiseLogSwitch();
   EXPECT_TRUE(ExceptionLoggingOn());
-  hives.SetUser(kOff);
+  hives.SetUserDebugValues(kOff);
   InitialiseLogSwitch();
   EXPECT_TRUE(ExceptionLoggingOn());
 }

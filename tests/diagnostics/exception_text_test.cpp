@@ -194,12 +194,4 @@ TEST(ExceptionAddress, OtherObjectsCarryNone) {
   EXPECT_EQ(ExceptionAddress(caught), nullptr);
 }
 
-TEST(ChangeFileExt, ReplacesTheLastExtensionOfTheFileName) {
-  EXPECT_EQ(ChangeFileExt("/opt/k/kestrin", ".log"), "/opt/k/kestrin.log");
-  EXPECT_EQ(ChangeFileExt("/opt/k/kestrin.exe", ".log"), "/opt/k/kestrin.log");
-  EXPECT_EQ(ChangeFileExt("/opt/k/kestrin.tar.gz", ".log"), "/opt/k/kestrin.tar.log");
-  EXPECT_EQ(ChangeFileExt("/opt/k.d/kestrin", ".log"), "/opt/k.d/kestrin.log");
-  EXPECT_EQ(ChangeFileExt("kestrin", ".log"), "kestrin.log");
-}
-
 }  // namespace

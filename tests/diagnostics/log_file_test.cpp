@@ -10,8 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "../support/TempDir.h"
 #include "platform/LogFile.h"
+#include "support/Files.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ bool Append(const std::string& path, const std::string& text) {
 
 class LogFileTest : public testing::Test {
  protected:
-  TempDir dir_;
+  ScratchFolder dir_;
   std::string log_ = dir_ / "kestrin.log";
 };
 
@@ -68,7 +69,7 @@ const LinkCase kLinkCases[] = {
 
 class LogFileLinkTest : public LogFileTest, public testing::WithParamInterface<LinkCase> {
  protected:
-  TempDir outside_;
+  ScratchFolder outside_;
 };
 
 TEST_P(LogFileLinkTest, FollowsOnlyIntoItsOwnFolder) {
@@ -101,7 +102,7 @@ TEST_F(LogFileTest, DanglingLinkInFolderCreatesItsTarget) {
 }
 
 TEST_F(LogFileTest, DanglingLinkOutsideCreatesNothing) {
-  TempDir outside;
+  ScratchFolder outside;
   fs::create_symlink(outside / "planted.log", log_);
   EXPECT_FALSE(Append(log_, "x"));
   EXPECT_FALSE(fs::exists(outside / "planted.log"));

@@ -8,18 +8,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "../support/ChildProcess.h"
-#include "../support/Wine.h"
-#include "TempDir.h"
+#include "support/ChildProcess.h"
+#include "support/Files.h"
+#include "support/RegistryScratch.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The probe's file name, as the entries name its module: "diagnostics_probe", with
-// ".exe" on Windows; and the same as a pattern.
-const std::string kProbeFile = fs::path(DIAGNOSTICS_PROBE).filename().string();
-const std::string kProbe = std::regex_replace(kProbeFile, std::regex("\\."), "\\.");
 
 constexpr const char* kLoggingOn = "\"ExceptionLogging\"=dword:00000001";
 constexpr const char* kLoggingOff = "\"ExceptionLogging\"=dword:00000000";
@@ -29,10 +24,10 @@ class RoutesTest : public testing::Test {
   RoutesTest() {
     fs::create_directories(dir_.Path() / "bin");
     fs::copy_file(DIAGNOSTICS_PROBE, probe_);
-    hives_.SetUser(kLoggingOn);
+    hives_.SetUserDebugValues(kLoggingOn);
   }
 
-  // The probe reads the hives that RegistryHives points the environment at.
+  // The probe reads the hives that RegistryScratch points the environment at.
   int Run(const std::vector<std::string>& arguments) { return RunProgram(probe_, arguments); }
 
   std::string Log() const { return ReadFile(log_); }
@@ -40,20 +35,14 @@ class RoutesTest : public testing::Test {
   std::string Job() const { return WriteJob(), job_; }
   void WriteJob() const { WriteFile(job_, "job bytes"); }
 
-  TempDir dir_;
-  RegistryHives hives_{dir_};
-  std::string probe_ = dir_ / ("bin/" + kProbeFile);
+  ScratchFolder dir_;
+  RegistryScratch hives_;
+  std::string probe_ = dir_ / "bin/diagnostics_probe";
   std::string log_ = dir_ / "bin/diagnostics_probe.log";
   std::string job_ = dir_ / "PRINT/job.bin";
 };
 
 const char* const kAddress = "[0-9A-F]{8,16}";
-
-// GoogleTest's own regular expressions are the simple kind on Windows; std::regex reads
-// these patterns alike on both systems.
-MATCHER_P(MatchesPattern, pattern, "matches the pattern " + testing::PrintToString(pattern)) {
-  return std::regex_match(arg, std::regex(pattern));
-}
 
 std::string EntryPattern(const std::string& className, const std::string& module,
                          const std::string& message) {
@@ -63,8 +52,8 @@ std::string EntryPattern(const std::string& className, const std::string& module
 
 TEST_F(RoutesTest, TopLevelWritesTheExactEntryAndEndsWithOne) {
   EXPECT_EQ(Run({"raise"}), 1);
-  EXPECT_THAT(Log(), MatchesPattern(EntryPattern(
-                         "ERegistryException", kProbe,
+  EXPECT_THAT(Log(), testing::MatchesRegex(EntryPattern(
+                         "ERegistryException", "diagnostics_probe",
                          "Failed to get data for 'Copies'\\.")));
 }
 
@@ -72,15 +61,15 @@ TEST_F(RoutesTest, EntriesAreAppendedToAnExistingLog) {
   WriteFile(log_, "earlier\r\n");
   EXPECT_EQ(Run({"raise"}), 1);
   EXPECT_EQ(Run({"raise-std"}), 1);
-  EXPECT_THAT(Log(), MatchesPattern(
+  EXPECT_THAT(Log(), testing::MatchesRegex(
                          "earlier\r\n" +
-                         EntryPattern("ERegistryException", kProbe, ".*") +
-                         "Exception std::out_of_range in module " + kProbe + " at 00000000\\.\r\n"
+                         EntryPattern("ERegistryException", "diagnostics_probe", ".*") +
+                         "Exception std::out_of_range in module diagnostics_probe at 00000000\\.\r\n"
                          "\r\n\r\n\r\n"));
 }
 
 TEST_F(RoutesTest, SwitchOffCreatesNoLog) {
-  hives_.SetUser(kLoggingOff);
+  hives_.SetUserDebugValues(kLoggingOff);
   EXPECT_EQ(Run({"raise"}), 1);
   EXPECT_EQ(Run({"window"}), 0);
   EXPECT_EQ(Run({"segv", Job()}), 1);
@@ -97,13 +86,13 @@ TEST_F(RoutesTest, NormalEndWritesNothing) {
 // messages are reported and the run still ends normally.
 TEST_F(RoutesTest, WindowMessageRouteReportsAndGoesOn) {
   EXPECT_EQ(Run({"window"}), 0);
-  const std::string entry = EntryPattern("EPrinter", kProbe, "Printer index out of range\\.");
-  EXPECT_THAT(Log(), MatchesPattern(entry + entry));
+  const std::string entry = EntryPattern("EPrinter", "diagnostics_probe", "Printer index out of range\\.");
+  EXPECT_THAT(Log(), testing::MatchesRegex(entry + entry));
 }
 
 TEST_F(RoutesTest, ShutDownRouteReportsAndEndsWithOne) {
   EXPECT_EQ(Run({"shutdown"}), 1);
-  EXPECT_THAT(Log(), MatchesPattern(EntryPattern("EPrinter", kProbe,
+  EXPECT_THAT(Log(), testing::MatchesRegex(EntryPattern("EPrinter", "diagnostics_probe",
                                                        "Printer shut-down failed\\.")));
 }
 
@@ -112,39 +101,32 @@ TEST_F(RoutesTest, ShutDownRouteReportsAndEndsWithOne) {
 struct FaultCase {
   const char* mode;
   const char* className;
-  std::string message;  // pattern of the message line
+  const char* message;  // pattern of the message line
 };
 
 const FaultCase kFaults[] = {
     {"segv", "EAccessViolation",
-     "Access violation at address [0-9A-F]{8,16} in module '" + kProbe + "'\\. "
+     "Access violation at address [0-9A-F]{8,16} in module 'diagnostics_probe'\\. "
      "Access of address 00000000\\."},
     {"overflow", "EAccessViolation",
-     "Access violation at address [0-9A-F]{8,16} in module '" + kProbe + "'\\. "
+     "Access violation at address [0-9A-F]{8,16} in module 'diagnostics_probe'\\. "
      "Access of address [0-9A-F]{8,16}\\."},
     {"divide", "EDivByZero",
-     "Division by zero at address [0-9A-F]{8,16} in module '" + kProbe + "'\\."},
+     "Division by zero at address [0-9A-F]{8,16} in module 'diagnostics_probe'\\."},
     {"trap", "EPrivilege",
-     "Illegal instruction at address [0-9A-F]{8,16} in module '" + kProbe + "'\\."},
+     "Illegal instruction at address [0-9A-F]{8,16} in module 'diagnostics_probe'\\."},
     {"abort", "EExternalException",
      "Abnormal program termination at address [0-9A-F]{8,16} in module '[^']+'\\."},
-#ifndef _WIN32
-    // Windows has no bus error signal that a program could raise.
     {"bus", "EAccessViolation",
      "Bus error at address [0-9A-F]{8,16} in module '[^']+'\\. Access of address 00000000\\."},
-#endif
 };
 
 class FaultRouteTest : public RoutesTest, public testing::WithParamInterface<FaultCase> {};
 
 TEST_P(FaultRouteTest, LogsDeletesTheJobAndEndsWithOne) {
-  if (std::string(GetParam().mode) == "overflow" && RunningUnderWine()) {
-    GTEST_SKIP() << "Wine ends a process whose stack overflows without running its exception filter; "
-                    "Windows runs the filter on the stack that SetThreadStackGuarantee keeps back";
-  }
   EXPECT_EQ(Run({GetParam().mode, Job()}), 1);
   EXPECT_FALSE(fs::exists(job_));
-  EXPECT_THAT(Log(), MatchesPattern("Exception " + std::string(GetParam().className) +
+  EXPECT_THAT(Log(), testing::MatchesRegex("Exception " + std::string(GetParam().className) +
                                            " in module [^ ]+ at " + kAddress + "\\.\r\n" +
                                            GetParam().message + "\r\n\r\n\r\n"));
   const std::string first = Log();
@@ -162,7 +144,7 @@ TEST_F(RoutesTest, FaultWithoutRegisteredJobStillEndsWithOne) {
   WriteJob();
   EXPECT_EQ(Run({"segv"}), 1);
   EXPECT_TRUE(fs::exists(job_));
-  EXPECT_THAT(Log(), testing::StartsWith("Exception EAccessViolation in module " + kProbeFile + " at "));
+  EXPECT_THAT(Log(), testing::StartsWith("Exception EAccessViolation in module diagnostics_probe at "));
 }
 
 }  // namespace

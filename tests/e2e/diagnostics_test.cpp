@@ -7,7 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "../support/KestrinSandbox.h"
+#include "support/Files.h"
+#include "support/Installation.h"
 
 namespace {
 
@@ -29,20 +30,15 @@ class DiagnosticsEndToEnd : public testing::Test {
     sandbox_.WriteUserHive(otherKeys + "[HKEY_CURRENT_USER\\Software\\Quillon\\Debug]\r\n" + debugValues);
   }
   void SetMachineHive(const std::string& debugValues) {
-    WriteFile(root_ / "xdg" / "quillon" / "system.reg",
-              "Windows Registry Editor Version 5.00\r\n\r\n"
-              "[HKEY_LOCAL_MACHINE\\Software\\Quillon\\Debug]\r\n" + debugValues);
+    sandbox_.WriteMachineHive("[HKEY_LOCAL_MACHINE\\Software\\Quillon\\Debug]\r\n" + debugValues);
   }
 
-  // Runs the binary with its hives, home, lock folder and an offscreen display here;
-  // the machine's hive is the one in xdg/.
-  int Run(const std::vector<std::string>& arguments) {
-    return sandbox_.Run({{"XDG_CONFIG_DIRS", (root_ / "xdg").string()}}, arguments);
-  }
+  // Runs the binary with its hives, home, lock folder and an offscreen display here.
+  int Run(const std::vector<std::string>& arguments) { return sandbox_.Run(arguments); }
 
   fs::path Log() const { return sandbox_.LogFile(); }
 
-  KestrinSandbox sandbox_;
+  Installation sandbox_;
   const fs::path root_ = sandbox_.Root();
 };
 
@@ -76,13 +72,13 @@ TEST_F(DiagnosticsEndToEnd, MachineHiveDecidesWhenUserHasNoValue) {
 }
 
 TEST_F(DiagnosticsEndToEnd, LogTakesTheExecutablesNameWithItsExtensionReplaced) {
-  fs::remove(root_ / "bin" / "kestrin");
+  fs::remove(sandbox_.Program());
   sandbox_.InstallProgramAs("spooler.bin");
   SetUserHive(kLoggingOn, kSettingsWithoutCopies);
   EXPECT_EQ(Run({"spool"}), 1);
-  EXPECT_THAT(ReadFile(root_ / "bin" / "spooler.log"),
+  EXPECT_THAT(ReadFile(sandbox_.Program().parent_path() / "spooler.log"),
               testing::StartsWith("Exception ERegistryException in module spooler.bin at "));
-  EXPECT_FALSE(fs::exists(root_ / "bin" / "spooler.bin.log"));
+  EXPECT_FALSE(fs::exists(sandbox_.Program().parent_path() / "spooler.bin.log"));
 }
 
 TEST_F(DiagnosticsEndToEnd, LinkedLogOutsideTheFolderIsNotWritten) {

@@ -7,41 +7,38 @@
 #include <string>
 #include <vector>
 
-#include "../platform/qt/PdfReadback.h"
-#include "../support/KestrinSandbox.h"
+#include "support/Files.h"
+#include "support/Installation.h"
+#include "support/PdfReadback.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using qt_test::FolderNames;
-using qt_test::Quoted;
-using qt_test::Shell;
 
 class TextJobEndToEnd : public testing::Test {
  protected:
   // Runs a queue over one job file; LC_ALL picks the code pages (C: 437 and 1252).
   int PrintJob(const std::string& name, const std::string& bytes, const char* locale = "C") {
     WriteFile(sandbox_.Spool() / name, bytes);
-    return sandbox_.Run({sandbox_.NoCupsServer(), {"LC_ALL", locale}});
+    return sandbox_.Run({"x"}, {sandbox_.NoCupsServer(), {"LC_ALL", locale}});
   }
 
-  std::string Pdf() const { return Quoted(root_ / "PDF" / "Varnholt.pdf"); }
+  std::string Pdf() const { return Quoted(sandbox_.PdfFolder() / "Varnholt.pdf"); }
   // The text of one page as pdftotext lays it out.
   std::string PageText(int page) const {
     const std::string n = std::to_string(page);
     return Shell("pdftotext -layout -f " + n + " -l " + n + " " + Pdf() + " -");
   }
 
-  KestrinSandbox sandbox_;
-  const fs::path root_ = sandbox_.Root();
+  Installation sandbox_;
 };
 
 TEST_F(TextJobEndToEnd, PortraitVarnholtWithConvertedWrappedLinesAndFormFeedPages) {
   const std::string long_line(100, 'w');
   const std::string job = "Gr\x81\xE1" "e \xDA\xC4\xC4\xBF\r\n" + long_line + "\r\n\f\r\nsecond page\r\n";
   ASSERT_EQ(PrintJob("report.TXT", job), 0);
-  ASSERT_EQ(FolderNames(root_ / "PDF"), std::vector<std::string>{"Varnholt.pdf"});
-  EXPECT_FALSE(fs::exists(root_ / "bin" / "PRINT" / "report.TXT"));
+  ASSERT_EQ(FolderNames(sandbox_.PdfFolder()), std::vector<std::string>{"Varnholt.pdf"});
+  EXPECT_FALSE(fs::exists(sandbox_.Spool() / "report.TXT"));
 
   const std::string info = Shell("pdfinfo " + Pdf());
   EXPECT_NE(info.find("Title:           Varnholt"), std::string::npos) << info;

@@ -6,17 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "../platform/qt/PdfReadback.h"
-#include "../support/KestrinSandbox.h"
 #include "platform/MulDiv.h"
+#include "support/Files.h"
+#include "support/Installation.h"
+#include "support/PdfReadback.h"
+#include "support/RasterReference.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using qt_test::FolderNames;
-using qt_test::Quoted;
-using qt_test::RenderGray;
-using qt_test::Shell;
 
 // "Print to PDF" in landscape: A4 at 600 dpi less the 150-pixel strips.
 constexpr int kPageWidth = 6717, kPageHeight = 4658, kStrip = 150;
@@ -41,12 +39,11 @@ class PdfRasterEndToEnd : public testing::Test {
   void AddJob(const std::string& name, const std::string& bytes) { WriteFile(sandbox_.Spool() / name, bytes); }
 
   // Without QT_QPA_PLATFORM: with no display the program picks its platform itself.
-  int RunQueue() { return sandbox_.Run({sandbox_.NoCupsServer(), {"QT_QPA_PLATFORM", ""}}); }
+  int RunQueue() { return sandbox_.Run({"x"}, {sandbox_.NoCupsServer(), {"QT_QPA_PLATFORM", ""}}); }
 
-  fs::path Pdf(const std::string& name) const { return root_ / "PDF" / name; }
+  fs::path Pdf(const std::string& name) const { return sandbox_.PdfFolder() / name; }
 
-  KestrinSandbox sandbox_;
-  const fs::path root_ = sandbox_.Root();
+  Installation sandbox_;
 };
 
 // Device pixels of the printable area to pixels of a rendering at 60 dpi.
@@ -59,7 +56,7 @@ TEST_F(PdfRasterEndToEnd, EachJobIsOnePdfWithOneFittedOneBitImagePerPage) {
   AddJob("job.ras", RasterPage(400, 300, quadrant) + RasterPage(100, 300, [](int, int) { return true; }));
   ASSERT_EQ(RunQueue(), 0);
 
-  ASSERT_EQ(FolderNames(root_ / "PDF"), std::vector<std::string>{"Varnholt.pdf"});
+  ASSERT_EQ(FolderNames(sandbox_.PdfFolder()), std::vector<std::string>{"Varnholt.pdf"});
   const fs::path pdf = Pdf("Varnholt.pdf");
   const std::string info = Shell("pdfinfo " + Quoted(pdf));
   EXPECT_NE(info.find("Title:           Varnholt"), std::string::npos) << info;
@@ -69,7 +66,7 @@ TEST_F(PdfRasterEndToEnd, EachJobIsOnePdfWithOneFittedOneBitImagePerPage) {
   const std::string images = Shell("pdfimages -list " + Quoted(pdf));
   for (const char* row : {"1     0 image     400   300  gray    1   1  image", "2     1 image     100   300  gray    1   1  image"})
     EXPECT_NE(images.find(row), std::string::npos) << images;
-  EXPECT_FALSE(fs::exists(root_ / "bin" / "PRINT" / "job.ras"));
+  EXPECT_FALSE(fs::exists(sandbox_.Spool() / "job.ras"));
 
   const Placement first = Fitted(400, 300);
   const auto page1 = RenderGray(pdf, 60, 1);
@@ -95,7 +92,7 @@ TEST_F(PdfRasterEndToEnd, EmptyJobGivesOneEmptyPageAndEveryJobItsOwnFile) {
   AddJob("a.ras", "");
   AddJob("b.ras", "");
   ASSERT_EQ(RunQueue(), 0);
-  ASSERT_EQ(FolderNames(root_ / "PDF"), (std::vector<std::string>{"Varnholt (2).pdf", "Varnholt.pdf"}));
+  ASSERT_EQ(FolderNames(sandbox_.PdfFolder()), (std::vector<std::string>{"Varnholt (2).pdf", "Varnholt.pdf"}));
   for (const char* name : {"Varnholt.pdf", "Varnholt (2).pdf"}) {
     SCOPED_TRACE(name);
     EXPECT_NE(Shell("pdfinfo " + Quoted(Pdf(name))).find("Pages:           1"), std::string::npos);

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "../spooler/Installation.h"
+#include "support/Installation.h"
 
 namespace {
 
@@ -35,10 +35,10 @@ class KestrinProcess : public ::testing::Test {
 
 TEST_F(KestrinProcess, AnEmptyOrMissingSpoolFolderEndsTheQueueRunWithExitCode0) {
   EXPECT_EQ(app_.Run({"print"}), 0);
-  std::filesystem::remove(app_.Print());
+  std::filesystem::remove(app_.Spool());
   EXPECT_EQ(app_.Run({"print"}), 0);
-  EXPECT_FALSE(std::filesystem::exists(app_.Print())) << "the spool folder is never created";
-  EXPECT_FALSE(std::filesystem::exists(app_.LogPath()));
+  EXPECT_FALSE(std::filesystem::exists(app_.Spool())) << "the spool folder is never created";
+  EXPECT_FALSE(std::filesystem::exists(app_.LogFile()));
 }
 
 TEST_F(KestrinProcess, IneligibleEntriesStayForEver) {
@@ -50,37 +50,37 @@ TEST_F(KestrinProcess, IneligibleEntriesStayForEver) {
   const std::string target = scratch.Write("outside.txt", "not a job");
   scratch.Link("app/PRINT/link.txt", target);
   scratch.Fifo("app/PRINT/fifo.txt");
-  const std::set<std::string> before = app_.PrintNames();
+  const std::set<std::string> before = app_.Waiting();
 
   EXPECT_EQ(app_.Run({"print"}), 0);
-  EXPECT_EQ(app_.PrintNames(), before);
+  EXPECT_EQ(app_.Waiting(), before);
   EXPECT_EQ(scratch.Names("app/PRINT/sub"), std::set<std::string>{"inner.txt"});
   EXPECT_TRUE(std::filesystem::exists(target));
 }
 
 TEST_F(KestrinProcess, ASecondInstanceEndsAtOnceWithExitCode0TouchingNothing) {
   // Settings that would fail the run and a job waiting: neither is looked at.
-  app_.WriteUserRegistry(std::string(kLoggingOn) + kSettingsWithoutCopies);
+  app_.WriteUserHive(std::string(kLoggingOn) + kSettingsWithoutCopies);
   app_.WriteJob("waiting.txt", kSomeTime);
   const int holder = app_.HoldLock();
   ASSERT_GE(holder, 0);
   for (const std::vector<std::string>& arguments : {std::vector<std::string>{"print"}, {}}) {
     EXPECT_EQ(app_.Run(arguments), 0);
   }
-  EXPECT_EQ(app_.PrintNames(), std::set<std::string>{"waiting.txt"});
-  EXPECT_FALSE(std::filesystem::exists(app_.LogPath()));
+  EXPECT_EQ(app_.Waiting(), std::set<std::string>{"waiting.txt"});
+  EXPECT_FALSE(std::filesystem::exists(app_.LogFile()));
   close(holder);
 }
 
 TEST_F(KestrinProcess, ALockNameTakenByAFolderCountsAsARunningInstance) {
-  app_.WriteUserRegistry(std::string(kLoggingOn) + kSettingsWithoutCopies);
+  app_.WriteUserHive(std::string(kLoggingOn) + kSettingsWithoutCopies);
   std::filesystem::create_directory(app_.LockPath());
   EXPECT_EQ(app_.Run({"print"}), 0);
-  EXPECT_FALSE(std::filesystem::exists(app_.LogPath()));
+  EXPECT_FALSE(std::filesystem::exists(app_.LogFile()));
 }
 
 TEST_F(KestrinProcess, ARunEndingInAnExceptionExitsWith1AndFreesTheLock) {
-  app_.WriteUserRegistry(std::string(kLoggingOn) + kSettingsWithoutCopies);
+  app_.WriteUserHive(std::string(kLoggingOn) + kSettingsWithoutCopies);
   app_.WriteJob("waiting.txt", kSomeTime);
   EXPECT_EQ(app_.Run({"print"}), 1);
   const int holder = app_.HoldLock();
@@ -89,15 +89,15 @@ TEST_F(KestrinProcess, ARunEndingInAnExceptionExitsWith1AndFreesTheLock) {
   // The next start takes the lock again, so it fails the same way instead of
   // ending as a second instance.
   EXPECT_EQ(app_.Run({"print"}), 1);
-  EXPECT_EQ(app_.PrintNames(), std::set<std::string>{"waiting.txt"}) << "the settings fail before any job";
+  EXPECT_EQ(app_.Waiting(), std::set<std::string>{"waiting.txt"}) << "the settings fail before any job";
   const std::string entry = "Failed to get data for 'Copies'.";
-  const std::string log = app_.ReadLog();
+  const std::string log = app_.Log();
   ASSERT_NE(log.find(entry), std::string::npos) << log;
   EXPECT_NE(log.find(entry, log.find(entry) + 1), std::string::npos) << "one entry per run";
 }
 
 TEST_F(KestrinProcess, PrintsTheJobsOldestFirstEachAsOneDocumentAndDeletesThem) {
-  app_.WriteUserRegistry(kPrintToPdf);
+  app_.WriteUserHive(kPrintToPdf);
   // The n-th oldest job holds n one-pixel pages, so the documents' page counts show
   // the order in which they were printed.
   const std::string onePixelPage("\0\0\0\0\x80", 5);
@@ -106,21 +106,21 @@ TEST_F(KestrinProcess, PrintsTheJobsOldestFirstEachAsOneDocumentAndDeletesThem) 
   app_.WriteJob("first", kSomeTime, onePixelPage);
   app_.Scratch().ReadOnly("app/PRINT/kept");
   EXPECT_EQ(app_.Run({"print"}), 0);
-  EXPECT_EQ(app_.PrintNames(), std::set<std::string>{"kept"});
-  const std::string pdfs = app_.Scratch() / "home/PDF/";
+  EXPECT_EQ(app_.Waiting(), std::set<std::string>{"kept"});
+  const std::string pdfs = app_.PdfFolder().string() + "/";
   EXPECT_EQ(PdfPages(pdfs + "Varnholt.pdf"), 1);
   EXPECT_EQ(PdfPages(pdfs + "Varnholt (2).pdf"), 2);
   EXPECT_EQ(PdfPages(pdfs + "Varnholt (3).pdf"), 3);
 }
 
 TEST_F(KestrinProcess, AJobThatRaisesIsDeletedTheNextWaitsAndTheExitCodeIs1) {
-  app_.WriteUserRegistry(std::string(kLoggingOn) + kPrintToPdf);
+  app_.WriteUserHive(std::string(kLoggingOn) + kPrintToPdf);
   // A raster page of 65536 x 65536 pixels is more than a page bitmap may take.
   app_.WriteJob("huge-page", kSomeTime, "\xFF\xFF\xFF\xFF");
   app_.WriteJob("next.txt", kSomeTime + 60);
   EXPECT_EQ(app_.Run({"print"}), 1);
-  EXPECT_EQ(app_.PrintNames(), std::set<std::string>{"next.txt"});
-  EXPECT_NE(app_.ReadLog().find("Exception EOutOfMemory"), std::string::npos) << app_.ReadLog();
+  EXPECT_EQ(app_.Waiting(), std::set<std::string>{"next.txt"});
+  EXPECT_NE(app_.Log().find("Exception EOutOfMemory"), std::string::npos) << app_.Log();
 }
 
 TEST_F(KestrinProcess, OnlyTheNumberOfNonEmptyArgumentsChoosesTheRunMode) {

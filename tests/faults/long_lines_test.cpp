@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "PlainLineOutput.h"
 #include "lineprint/LinePrint.h"
 #include "platform/testing/RecordingDevice.h"
+#include "support/PlainLineOutput.h"
 
 namespace {
 

@@ -9,13 +9,16 @@
 #include <optional>
 #include <regex>
 
-#include "../spooler/ScratchFolder.h"
 #include "diagnostics/ExceptionLog.h"
 #include "diagnostics/TopLevel.h"
 #include "diagnostics/uQuillon.h"
 #include "platform/Printers.h"
 #include "platform/testing/RecordingDevice.h"
 #include "spooler/SpoolQueue.h"
+#include "support/Files.h"
+#include "support/ScopedEnvironment.h"
+#include "support/ScopedSpoolActions.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -67,25 +70,21 @@ const long long kWaitingTime = UtcSeconds(2024, 5, 1, 11);
 class PrinterFaults : public ::testing::TestWithParam<FaultCase> {
  protected:
   void SetUp() override {
-    setenv("XDG_CONFIG_HOME", scratch_.Folder("config").c_str(), 1);
-    setenv("XDG_CONFIG_DIRS", scratch_.Folder("xdg").c_str(), 1);
-    SpoolQueueActions().executablePath = [this] { return scratch_ / "kestrin"; };
+    environment_.Set("XDG_CONFIG_HOME", scratch_.Folder("config"));
+    environment_.Set("XDG_CONFIG_DIRS", scratch_.Folder("xdg"));
+    actions_->executablePath = [this] { return scratch_ / "kestrin"; };
     SetExceptionLoggingForTesting(true);
     std::filesystem::remove(LogFilePath());
   }
   void TearDown() override {
-    SpoolQueueActions() = DefaultSpoolActions();
     SetExceptionLoggingForTesting(false);
     std::filesystem::remove(LogFilePath());
     FreePrinter();
   }
 
-  static std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-
   ScratchFolder scratch_;
+  ScopedEnvironment environment_;
+  ScopedSpoolActions actions_;
 };
 
 TEST_P(PrinterFaults, EndAsTheirOperationDemands) {
@@ -116,7 +115,7 @@ TEST_P(PrinterFaults, EndAsTheirOperationDemands) {
   EXPECT_FALSE(std::filesystem::exists(job)) << "the job's file goes whatever its outcome";
   EXPECT_EQ(std::filesystem::exists(waiting), c.exitCode != 0);
   if (c.exitCode != 0) {
-    EXPECT_EQ(ReadAll(waiting), bytes);
+    EXPECT_EQ(ReadFile(waiting), bytes);
     EXPECT_EQ(std::filesystem::last_write_time(waiting), waitingTime);
   }
   EXPECT_TRUE(std::filesystem::exists(readOnly));
@@ -130,7 +129,7 @@ TEST_P(PrinterFaults, EndAsTheirOperationDemands) {
     EXPECT_EQ(static_cast<int>(document.pages.size()), c.jobPages);
   }
 
-  const std::string log = ReadAll(LogFilePath());
+  const std::string log = ReadFile(LogFilePath());
   if (c.exitCode == 0) {
     EXPECT_FALSE(std::filesystem::exists(LogFilePath())) << log;
     return;
@@ -164,8 +163,8 @@ TEST_F(PrinterFaults, AJobFileRemovedBetweenPickAndPrintFailsWithAFileOpenError)
         print(path);
       };
     };
-    SpoolQueueActions().printTextJob = removeFirst(real.printTextJob);
-    SpoolQueueActions().printRasterJob = removeFirst(real.printRasterJob);
+    actions_->printTextJob = removeFirst(real.printTextJob);
+    actions_->printRasterJob = removeFirst(real.printRasterJob);
     RecordingDevice& device = InstallRecordingDevice();
 
     EXPECT_EQ(RunProgramBlock(ProcessSpool), 1);
@@ -178,7 +177,7 @@ TEST_F(PrinterFaults, AJobFileRemovedBetweenPickAndPrintFailsWithAFileOpenError)
       EXPECT_EQ(device.Documents().front().pages.size(), 1u);
     }
     std::smatch entry;
-    const std::string log = ReadAll(LogFilePath());
+    const std::string log = ReadFile(LogFilePath());
     ASSERT_TRUE(std::regex_match(log, entry, std::regex("Exception EFOpenError in module \\S+ at [0-9A-F]{8,}\\.\r\n(.*)\r\n\r\n\r\n")))
         << log;
     EXPECT_EQ(entry[1], "Cannot open file \"" + job + "\". No such file or directory.");

@@ -19,8 +19,10 @@
 #include <regex>
 #include <thread>
 
-#include "../spooler/Installation.h"
-#include "../support/ChildProcess.h"
+#include "support/ChildProcess.h"
+#include "support/Files.h"
+#include "support/Installation.h"
+#include "support/Sanitizers.h"
 
 namespace {
 
@@ -60,9 +62,11 @@ class ProcessFaults : public ::testing::Test {
   }
 
   void SetUp() override {
-    app_.WriteUserRegistry(std::string(kLoggingOn) + kPrintToPdf);
-    home_ = app_.Scratch() / "home";
-    noCups_ = app_.Scratch() / "no-cups.sock";
+    if (kAddressSanitizer)
+      GTEST_SKIP() << "every run here is limited to " << (kAddressSpace >> 30)
+                   << " GiB of address space, and AddressSanitizer's shadow memory alone reserves terabytes";
+    app_.WriteUserHive(std::string(kLoggingOn) + kPrintToPdf);
+    pdf_ = app_.PdfFolder().string();
   }
   void TearDown() override {
     for (auto it = mounts_.rbegin(); it != mounts_.rend(); ++it) umount2(it->c_str(), MNT_DETACH);
@@ -80,7 +84,7 @@ class ProcessFaults : public ::testing::Test {
   }
 
   // No CUPS scheduler answers here: only the built-in printer is listed.
-  std::vector<std::string> Environment() const { return {"CUPS_SERVER=" + noCups_}; }
+  Installation::Environment Environment() const { return {app_.NoCupsServer()}; }
 
   // Starts a queue run with the address space limited, so that no fault of the program
   // can take more than kAddressSpace of the machine's memory.
@@ -104,12 +108,7 @@ class ProcessFaults : public ::testing::Test {
     setrlimit(resource, &lowered);
   }
 
-  std::set<std::string> Pdfs() const {
-    std::set<std::string> names;
-    std::error_code missing;
-    for (const auto& entry : fs::directory_iterator(home_ + "/PDF", missing)) names.insert(entry.path().filename().string());
-    return names;
-  }
+  std::set<std::string> Pdfs() const { return app_.PdfFiles(); }
 
   // Runs the child a millisecond at a time until Print to PDF has begun a document
   // (its file exists under a temporary name) and holds it still there; false when the
@@ -120,7 +119,7 @@ class ProcessFaults : public ::testing::Test {
   }
 
   std::vector<LogEntry> LogEntries() const {
-    const std::string log = app_.ReadLog();
+    const std::string log = app_.Log();
     static const std::regex entry("Exception (\\w+) in module kestrin at [0-9A-F]{8,}\\.\r\n(.*)\r\n\r\n\r\n");
     std::vector<LogEntry> entries;
     for (std::sregex_iterator it(log.begin(), log.end(), entry), end; it != end; ++it)
@@ -131,22 +130,21 @@ class ProcessFaults : public ::testing::Test {
   // The log holds exactly one entry, of that class.
   void ExpectOneEntry(const std::string& className, const std::string& messagePattern) const {
     const std::vector<LogEntry> entries = LogEntries();
-    ASSERT_EQ(entries.size(), 1u) << app_.ReadLog();
+    ASSERT_EQ(entries.size(), 1u) << app_.Log();
     EXPECT_EQ(entries[0].className, className);
     EXPECT_TRUE(std::regex_match(entries[0].message, std::regex(messagePattern))) << entries[0].message;
   }
 
   void WriteWaitingJob() { app_.WriteJob("waiting.txt", kLater, "a job that waits\r\n"); }
   void ExpectWaitingJobUntouched() {
-    ASSERT_TRUE(fs::exists(app_.Print("waiting.txt")));
-    EXPECT_EQ(app_.Scratch().Names("app/PRINT"), std::set<std::string>{"waiting.txt"});
-    std::ifstream in(app_.Print("waiting.txt"), std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "a job that waits\r\n");
+    ASSERT_TRUE(fs::exists(app_.Spool() / "waiting.txt"));
+    EXPECT_EQ(app_.Waiting(), std::set<std::string>{"waiting.txt"});
+    EXPECT_EQ(ReadFile(app_.Spool() / "waiting.txt"), "a job that waits\r\n");
   }
 
   static inline bool mountsAllowed_ = false;
   Installation app_{KESTRIN_BINARY};
-  std::string home_, noCups_;
+  std::string pdf_;
   std::vector<std::string> mounts_;
 };
 
@@ -164,9 +162,9 @@ TEST_F(ProcessFaults, PagesTooLargeForMemoryEndTheRunWithALoggedException) {
 TEST_F(ProcessFaults, TheLargestPageWithinTheLimitPrints) {
   app_.WriteJob("largest.ras", kFirst, PageHeader(65536, 32768) + std::string(4096, '\x0F'));
   EXPECT_EQ(Run(), 0);
-  EXPECT_TRUE(app_.PrintNames().empty());
+  EXPECT_TRUE(app_.Waiting().empty());
   EXPECT_EQ(Pdfs(), std::set<std::string>{"Varnholt.pdf"});
-  EXPECT_TRUE(LogEntries().empty()) << app_.ReadLog();
+  EXPECT_TRUE(LogEntries().empty()) << app_.Log();
 }
 
 TEST_F(ProcessFaults, APdfFolderThatCannotBeCreatedFailsTheJobAndKeepsTheOthers) {
@@ -179,7 +177,7 @@ TEST_F(ProcessFaults, APdfFolderThatCannotBeCreatedFailsTheJobAndKeepsTheOthers)
 }
 
 TEST_F(ProcessFaults, AReadOnlyPdfFolderFailsTheJobAndKeepsTheOthers) {
-  if (!Mount(home_ + "/PDF", "size=1m") || !RemountReadOnly(home_ + "/PDF")) GTEST_SKIP() << "the sandbox allows no mounts";
+  if (!Mount(pdf_, "size=1m") || !RemountReadOnly(pdf_)) GTEST_SKIP() << "the sandbox allows no mounts";
   app_.WriteJob("first.ras", kFirst, RandomPage(8, 8));
   WriteWaitingJob();
   EXPECT_EQ(Run(), 1);
@@ -189,7 +187,7 @@ TEST_F(ProcessFaults, AReadOnlyPdfFolderFailsTheJobAndKeepsTheOthers) {
 }
 
 TEST_F(ProcessFaults, AFullDiskFailsTheDocumentAndLeavesNoHalfPdf) {
-  if (!Mount(home_ + "/PDF", "size=64k")) GTEST_SKIP() << "the sandbox allows no tmpfs of a chosen size";
+  if (!Mount(pdf_, "size=64k")) GTEST_SKIP() << "the sandbox allows no tmpfs of a chosen size";
   app_.WriteJob("big.ras", kFirst, RandomPage(1200, 1200));
   WriteWaitingJob();
   EXPECT_EQ(Run(), 1);
@@ -211,14 +209,14 @@ TEST_F(ProcessFaults, AFileSizeLimitFailsTheDocumentLikeAFullDisk) {
 // Job files that cannot be deleted print once per run, not over and over; they stay
 // for the next run.
 TEST_F(ProcessFaults, ASpoolFolderThatCannotBeWrittenPrintsEachJobOnce) {
-  if (!Mount(app_.Print(), "size=1m")) GTEST_SKIP() << "the sandbox allows no mounts";
+  if (!Mount(app_.Spool(), "size=1m")) GTEST_SKIP() << "the sandbox allows no mounts";
   app_.WriteJob("a.txt", kFirst, "first\r\n");
   app_.WriteJob("b.txt", kLater, "second\r\n");
-  ASSERT_TRUE(RemountReadOnly(app_.Print()));
+  ASSERT_TRUE(RemountReadOnly(app_.Spool()));
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(Pdfs(), (std::set<std::string>{"Varnholt.pdf", "Varnholt (2).pdf"}));
-  EXPECT_EQ(app_.PrintNames(), (std::set<std::string>{"a.txt", "b.txt"}));
-  EXPECT_TRUE(LogEntries().empty()) << app_.ReadLog();
+  EXPECT_EQ(app_.Waiting(), (std::set<std::string>{"a.txt", "b.txt"}));
+  EXPECT_TRUE(LogEntries().empty()) << app_.Log();
 }
 
 // The settings are read once, when the run starts: a registry file replaced during the
@@ -237,15 +235,14 @@ TEST_F(ProcessFaults, ARegistryFileReplacedDuringARunTakesEffectAtTheNextRun) {
   kill(child, SIGCONT);
 
   EXPECT_EQ(Installation::Wait(child), 0);
-  EXPECT_TRUE(app_.PrintNames().empty());
+  EXPECT_TRUE(app_.Waiting().empty());
   EXPECT_EQ(Pdfs().size(), 2u);
-  std::ifstream in(user, std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), replacement);
+  EXPECT_EQ(ReadFile(user), replacement);
 
   app_.WriteJob("next.txt", kLater, "next\r\n");
   EXPECT_EQ(Run(), 1);
   ExpectOneEntry("ERegistryException", "Failed to get data for 'Copies'\\.");
-  EXPECT_EQ(app_.PrintNames(), std::set<std::string>{"next.txt"});
+  EXPECT_EQ(app_.Waiting(), std::set<std::string>{"next.txt"});
 }
 
 TEST_F(ProcessFaults, AJobKilledMidwayPrintsAgainInTheNextRun) {
@@ -254,13 +251,13 @@ TEST_F(ProcessFaults, AJobKilledMidwayPrintsAgainInTheNextRun) {
   ASSERT_TRUE(HoldAtDocument(child));
   kill(child, SIGKILL);
   EXPECT_EQ(Installation::Wait(child), 128 + SIGKILL);
-  EXPECT_EQ(app_.PrintNames(), std::set<std::string>{"slow.ras"}) << "nothing is lost";
+  EXPECT_EQ(app_.Waiting(), std::set<std::string>{"slow.ras"}) << "nothing is lost";
   for (const std::string& name : Pdfs()) EXPECT_EQ(name.find("Varnholt"), std::string::npos) << name << " is no finished PDF";
 
   EXPECT_EQ(Run(), 0);
-  EXPECT_TRUE(app_.PrintNames().empty());
+  EXPECT_TRUE(app_.Waiting().empty());
   EXPECT_EQ(Pdfs().count("Varnholt.pdf"), 1u);
-  EXPECT_TRUE(LogEntries().empty()) << app_.ReadLog();
+  EXPECT_TRUE(LogEntries().empty()) << app_.Log();
 }
 
 // Two spoolers released at the same instant: one takes the lock and prints the job,
@@ -287,10 +284,10 @@ TEST_F(ProcessFaults, TwoSpoolersStartedTogetherPrintEachJobOnce) {
     for (int i = 0; i < 2; ++i) codes[i] = Installation::Wait(children[i]);
     ASSERT_EQ(codes[0], 0);
     ASSERT_EQ(codes[1], 0);
-    ASSERT_TRUE(app_.PrintNames().empty());
+    ASSERT_TRUE(app_.Waiting().empty());
     ASSERT_EQ(Pdfs().size(), static_cast<std::size_t>(round + 1)) << "one document per round";
   }
-  EXPECT_TRUE(LogEntries().empty()) << app_.ReadLog();
+  EXPECT_TRUE(LogEntries().empty()) << app_.Log();
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "jobs/RasterFormat.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +10,8 @@
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"
 #include "platform/Graphics.h"
-#include "RasterReference.h"
-#include "TempFiles.h"
+#include "support/RasterReference.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ void ExpectSamePixels(const TBitmap& bitmap, const PixelPage& page) {
 class RasterFormatTest : public ::testing::Test {
  protected:
   TFileStream Open(const Bytes& bytes) { return TFileStream(folder_.Write("job.bin", bytes), fmOpenRead); }
-  TempFolder folder_;
+  ScratchFolder folder_;
 };
 
 TEST_F(RasterFormatTest, WorkedExampleTwoBySeven) {
@@ -116,12 +117,7 @@ TEST_F(RasterFormatTest, SizeBytesCutShortRaiseAndAreNoPage) {
 TEST_F(RasterFormatTest, PageAboveTheBitmapLimitRaisesOutOfMemory) {
   // 65536 x 65536 pixels claimed by a file of four bytes: refused before allocating.
   TFileStream stream = Open({0xFF, 0xFF, 0xFF, 0xFF});
-  try {
-    ReadRasterPage(stream);
-    FAIL() << "no exception";
-  } catch (const EOutOfMemory& e) {
-    EXPECT_NE(e.Message().find("65536 x 65536"), std::string::npos) << e.Message();
-  }
+  EXPECT_TRUE(Raises<EOutOfMemory>([&] { ReadRasterPage(stream); }, testing::HasSubstr("65536 x 65536")));
 }
 
 // Sizes around the 64-pixel words and the bands of rows the decoder works in, odd ones,

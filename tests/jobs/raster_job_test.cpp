@@ -1,4 +1,5 @@
 #include "jobs/RasterJob.h"
+#include "support/Raises.h"
 
 #include <gtest/gtest.h>
 
@@ -7,15 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "../support/SystemTexts.h"
+#include "JobDocuments.h"
 #include "jobs/RasterFormat.h"
 #include "platform/Exceptions.h"
 #include "platform/Graphics.h"
 #include "platform/Printers.h"
 #include "platform/testing/RecordingDevice.h"
-#include "RasterReference.h"
-#include "JobDocuments.h"
-#include "TempFiles.h"
+#include "support/RasterReference.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ class RasterJobTest : public ::testing::Test {
   void ExpectEndedLandscapeVarnholt() { ExpectEndedVarnholt(*device_, poLandscape); }
 
   RecordingDevice* device_ = nullptr;
-  TempFolder folder_;
+  ScratchFolder folder_;
 };
 
 TEST_F(RasterJobTest, FittedRectanglesOfTheWorkedExamples) {
@@ -137,12 +137,8 @@ TEST_F(RasterJobTest, OnePrintedPagePerStoredPage) {
 
 TEST_F(RasterJobTest, MissingFileRaisesAfterTheDocumentEnded) {
   const std::string path = (folder_.Path() / "gone.bin").string();
-  try {
-    PrintRasterJob(path);
-    FAIL() << "no exception";
-  } catch (const EFOpenError& e) {
-    EXPECT_EQ(e.Message(), "Cannot open file \"" + path + "\". " + FileNotFoundText());
-  }
+  ASSERT_TRUE(Raises<EFOpenError>([&] { PrintRasterJob(path); },
+                                  "Cannot open file \"" + path + "\". No such file or directory"));
   ExpectEndedLandscapeVarnholt();
   EXPECT_EQ(DrawnSizes(), (std::vector<std::vector<std::pair<int, int>>>{{}}));
 }

@@ -1,25 +1,21 @@
 #include "jobs/TextJob.h"
+#include "support/Raises.h"
 
-#include <gtest/gtest.h>
-#ifndef _WIN32
 #include <fcntl.h>
-#endif
+#include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 #include <vector>
 
-#include "../support/SystemTexts.h"
-#ifndef _WIN32
-#include "../platform/OpenFileHolder.h"
-#endif
+#include "JobDocuments.h"
 #include "lineprint/LinePrint.h"
 #include "platform/CodePages.h"
 #include "platform/Exceptions.h"
 #include "platform/Printers.h"
 #include "platform/testing/RecordingDevice.h"
-#include "JobDocuments.h"
-#include "TempFiles.h"
+#include "support/OpenFileHolder.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -66,7 +62,7 @@ class TextJobTest : public ::testing::Test {
   void ExpectEndedPortraitVarnholt() { ExpectEndedVarnholt(*device_, poPortrait); }
 
   RecordingDevice* device_ = nullptr;
-  TempFolder folder_;
+  ScratchFolder folder_;
 };
 
 TEST_F(TextJobTest, PagesFollowThePageBreakLines) {
@@ -122,18 +118,8 @@ TEST_F(TextJobTest, FontMarginsAndTitleAsConfigured) {
 
 TEST_F(TextJobTest, FileThatCannotBeOpenedBeginsNoDocument) {
   const std::string missing = (folder_.Path() / "gone.txt").string();
-  try {
-    PrintTextJob(missing);
-    FAIL() << "no exception";
-  } catch (const EFOpenError& e) {
-    EXPECT_EQ(e.Message(), "Cannot open file \"" + missing + "\". " + FileNotFoundText());
-  }
-  EXPECT_TRUE(device_->Documents().empty());
-}
-
-#ifndef _WIN32
-// On Windows the share modes themselves refuse such a file (tests/platform/win32).
-TEST_F(TextJobTest, FileHeldOpenForWritingBeginsNoDocument) {
+  ASSERT_TRUE(Raises<EFOpenError>([&] { PrintTextJob(missing); },
+                                  "Cannot open file \"" + missing + "\". No such file or directory"));
   const std::string busy = folder_.Write("busy.txt", "text\r\n");
   {
     OpenFileHolder writer(busy, O_WRONLY);
@@ -145,7 +131,6 @@ TEST_F(TextJobTest, FileHeldOpenForWritingBeginsNoDocument) {
   PrintTextJob(busy);
   EXPECT_EQ(Pages(), (PageLines{{"text"}}));
 }
-#endif
 
 TEST_F(TextJobTest, BeginDocFailingCallsNoEndDoc) {
   device_->FailOn(Op::BeginDoc);

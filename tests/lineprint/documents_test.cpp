@@ -5,6 +5,7 @@
 #include "LinePrinterFixture.h"
 #include "lineprint/PrintProg.h"
 #include "platform/testing/RecordingForms.h"
+#include "support/Raises.h"
 
 namespace {
 
@@ -99,13 +100,7 @@ TEST_F(DocumentTest, EndDocWithoutADocumentFailsAndSkipsOnEndDoc) {
   Install();
   TLinePrinter lp(nullptr);
   Watch(lp);
-  try {
-    lp.EndDoc();
-    FAIL() << "EndDoc succeeded";
-  } catch (const ELinePrinter& e) {
-    EXPECT_EQ(e.Message(), "Unable to finish printing.");
-    EXPECT_STREQ(e.ClassName(), "ELinePrinter");
-  }
+  ASSERT_TRUE(Raises<ELinePrinter>([&] { lp.EndDoc(); }, "Unable to finish printing."));
   EXPECT_TRUE(events_.empty());
 }
 
@@ -114,12 +109,7 @@ TEST_F(DocumentTest, BeginDocWhilePrintingCallsOnBeginDocThenFails) {
   TLinePrinter lp(nullptr);
   lp.BeginDoc();
   Watch(lp);
-  try {
-    lp.BeginDoc();
-    FAIL() << "BeginDoc succeeded";
-  } catch (const ELinePrinter& e) {
-    EXPECT_EQ(e.Message(), "Unable to begin printing.");
-  }
+  ASSERT_TRUE(Raises<ELinePrinter>([&] { lp.BeginDoc(); }, "Unable to begin printing."));
   EXPECT_EQ(events_, Events{"BeginDoc"});
   EXPECT_TRUE(lp.Printing());  // the open document goes on
   lp.EndDoc();
@@ -130,12 +120,7 @@ TEST_F(DocumentTest, AnExceptionFromOnBeginDocPassesUnchangedAndOpensNothing) {
   Install();
   TLinePrinter lp(nullptr);
   lp.SetOnBeginDoc([](TObject*) { throw EConvertError("handler says no"); });
-  try {
-    lp.BeginDoc();
-    FAIL() << "BeginDoc succeeded";
-  } catch (const EConvertError& e) {
-    EXPECT_EQ(e.Message(), "handler says no");
-  }
+  ASSERT_TRUE(Raises<EConvertError>([&] { lp.BeginDoc(); }, "handler says no"));
   EXPECT_FALSE(lp.Printing());
   EXPECT_TRUE(device_->Documents().empty());
 }
@@ -163,12 +148,7 @@ TEST_F(DocumentTest, PrinterFailuresBecomeFixedMessages) {
   events_.clear();
 
   device_->FailOn(RecordingDevice::Op::NewPage, 0, RecordingDevice::FailWith::StdRuntimeError);
-  try {
-    lp.NewPage();
-    FAIL() << "NewPage succeeded";
-  } catch (const ELinePrinter& e) {
-    EXPECT_EQ(e.Message(), "Unable to print a new page.");
-  }
+  ASSERT_TRUE(Raises<ELinePrinter>([&] { lp.NewPage(); }, "Unable to print a new page."));
   EXPECT_TRUE(events_.empty());
   EXPECT_EQ(lp.CurrentY(), y);
   EXPECT_EQ(lp.LineNumber(), 1);
@@ -181,12 +161,7 @@ TEST_F(DocumentTest, PrinterFailuresBecomeFixedMessages) {
 TEST_F(DocumentTest, BeginDocFailureOfThePrinterIsWrapped) {
   Install().FailOn(RecordingDevice::Op::BeginDoc);
   TLinePrinter lp(nullptr);
-  try {
-    lp.BeginDoc();
-    FAIL() << "BeginDoc succeeded";
-  } catch (const ELinePrinter& e) {
-    EXPECT_EQ(e.Message(), "Unable to begin printing.");
-  }
+  EXPECT_TRUE(Raises<ELinePrinter>([&] { lp.BeginDoc(); }, "Unable to begin printing."));
 }
 
 TEST_F(DocumentTest, HandlerExceptionsLeavePageOperationsUnwrapped) {

@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "../support/Environment.h"
 #include "LinePrinterFixture.h"
 #include "platform/SysUtils.h"
+#include "support/ScopedClock.h"
+#include "support/ScopedEnvironment.h"
 
 // Lines compare and print by their ends and pen, for the expectations below.
 bool operator==(const RecordingDevice::Line& a, const RecordingDevice::Line& b) {
@@ -28,14 +29,10 @@ TDateTime FixedClock() { return TDateTime{2026, 12, 17, 3, 4, 5}; }
 // printable page 3200 high, BorderOffset 0.1 inch.
 class FrameTest : public LinePrinterTest {
  protected:
-  void SetUp() override {
-    SetEnvironment("LC_ALL", "C");
-    SetClock(FixedClock);
-  }
-  void TearDown() override {
-    SetClock(nullptr);
-    LinePrinterTest::TearDown();
-  }
+  void SetUp() override { environment_.Set("LC_ALL", "C"); }
+
+  ScopedEnvironment environment_;
+  ScopedClock clock_{FixedClock};
 
   static RecordingDeviceConfig ExampleConfig() {
     RecordingDeviceConfig config = PageConfig(2400, 3200);
@@ -109,9 +106,7 @@ TEST_F(FrameTest, HeaderAndFooterSitAgainstTheBorders) {
   EXPECT_EQ(texts[0].y, 170);
   EXPECT_EQ(texts[1].text, "Page 2");
   EXPECT_EQ(texts[1].x, 1150);
-  // The user's short date format: the C locale's on Linux, the regional settings' on
-  // Windows.
-  EXPECT_EQ(texts[2].text, FormatDateTime("ddddd", FixedClock()));
+  EXPECT_EQ(texts[2].text, "12/17/26");
   EXPECT_EQ(texts[2].x + 25 * static_cast<int>(texts[2].text.size()), 2200);
   EXPECT_EQ(texts[3].text, "end of page 2");
   EXPECT_EQ(texts[3].x, 250);

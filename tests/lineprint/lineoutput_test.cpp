@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "../faults/PlainLineOutput.h"
 #include "LinePrinterFixture.h"
+#include "support/PlainLineOutput.h"
 
 namespace {
 

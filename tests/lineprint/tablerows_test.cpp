@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "../support/Environment.h"
 #include "LinePrinterFixture.h"
 #include "platform/SysUtils.h"
+#include "support/ScopedClock.h"
+#include "support/ScopedEnvironment.h"
 
 namespace {
 
@@ -39,18 +40,9 @@ TEST(CellFunctionsTest, ReplaceMacroReplacesEveryOccurrenceUnlessTheValueHoldsIt
 
 class ColumnSpecTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* old = std::getenv("LC_ALL");
-    saved_ = old ? old : "";
-    had_ = old != nullptr;
-    SetEnvironment("LC_ALL", "C");
-  }
-  void TearDown() override {
-    if (had_) SetEnvironment("LC_ALL", saved_.c_str());
-    else UnsetEnvironment("LC_ALL");
-  }
-  std::string saved_;
-  bool had_ = false;
+  void SetUp() override { environment_.Set("LC_ALL", "C"); }
+
+  ScopedEnvironment environment_;
 };
 
 TEST_F(ColumnSpecTest, ReadsAlignmentAndWidth) {
@@ -84,8 +76,8 @@ TEST_F(ColumnSpecTest, ReadsTheUsersDecimalComma) {
                               "/de_DE.UTF-8 >/dev/null 2>&1";
   const bool built = std::system(("test -d " + dir + "/de_DE.UTF-8").c_str()) == 0 || std::system(command.c_str()) == 0;
   if (!built) GTEST_SKIP() << "cannot build the de_DE locale";
-  SetEnvironment("LOCPATH", dir.c_str());
-  SetEnvironment("LC_ALL", "de_DE.UTF-8");
+  environment_.Set("LOCPATH", dir);
+  environment_.Set("LC_ALL", "de_DE.UTF-8");
   TAlignment alignment;
   float width;
   ParseColumnSpec("1,5", 0.5f, alignment, width);
@@ -93,7 +85,6 @@ TEST_F(ColumnSpecTest, ReadsTheUsersDecimalComma) {
   ParseColumnSpec("1.5", 0.5f, alignment, width);
   EXPECT_EQ(width, 0.5f);
   EXPECT_EQ(FormatDateTime("ddddd", FixedClock()), "17.12.2026");
-  UnsetEnvironment("LOCPATH");
 }
 
 // ---- rows on a 1950-wide text area at 300 dpi, 25 units per character ----
@@ -101,8 +92,7 @@ TEST_F(ColumnSpecTest, ReadsTheUsersDecimalComma) {
 class TableRowTest : public LinePrinterTest {
  protected:
   void SetUp() override {
-    SetEnvironment("LC_ALL", "C");
-    SetClock(FixedClock);
+    environment_.Set("LC_ALL", "C");
     Install(PageConfig(1950, 3000));
     lp_ = std::make_unique<TLinePrinter>(nullptr);
     lp_->BeginDoc();
@@ -110,9 +100,11 @@ class TableRowTest : public LinePrinterTest {
   }
   void TearDown() override {
     lp_.reset();
-    SetClock(nullptr);
     LinePrinterTest::TearDown();
   }
+
+  ScopedEnvironment environment_;
+  ScopedClock clock_{FixedClock};
 
   // Texts drawn so far on the open document, as (x, y, text).
   std::vector<std::tuple<int, int, std::string>> Texts() const {
@@ -204,9 +196,7 @@ TEST_F(TableRowTest, MacrosExpandInCells) {
   ASSERT_EQ(drawn.size(), 3u);
   EXPECT_EQ(std::get<2>(drawn[0]), "Page 3 of Report");
   EXPECT_EQ(std::get<2>(drawn[1]), "2 $(page)");
-  // The user's formats: the C locale's on Linux ("12/17/26 03:04:05"), the regional
-  // settings' on Windows.
-  EXPECT_EQ(std::get<2>(drawn[2]), FormatDateTime("ddddd tt", FixedClock()));
+  EXPECT_EQ(std::get<2>(drawn[2]), "12/17/26 03:04:05");
 }
 
 TEST_F(TableRowTest, TitleHoldingAMacroIsLeftAsItStands) {

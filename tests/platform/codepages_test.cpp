@@ -1,4 +1,5 @@
 #include "platform/CodePages.h"
+#include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -41,15 +42,13 @@ TEST_F(CodePagesTest, LocaleNameTakesLcAllThenLcCtypeThenLang) {
       {"", "", "pl_PL.UTF-8", "pl_PL.UTF-8"},
       {"", "", "", "C"},
   };
+  ScopedEnvironment environment;
   for (const Case& c : cases) {
-    setenv("LC_ALL", c.all, 1);
-    setenv("LC_CTYPE", c.ctype, 1);
-    setenv("LANG", c.lang, 1);
+    environment.Set("LC_ALL", c.all);
+    environment.Set("LC_CTYPE", c.ctype);
+    environment.Set("LANG", c.lang);
     EXPECT_EQ(SystemLocaleName(), c.expected);
   }
-  unsetenv("LC_ALL");
-  unsetenv("LC_CTYPE");
-  unsetenv("LANG");
 }
 
 // Single bytes across the usual pairs: letters map exactly, what the ANSI page lacks

@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "../spooler/ScratchFolder.h"
 #include "platform/FileSearch.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -79,12 +79,17 @@ TEST(FileSearch, AMissingOrUnreadableFolderCannotBeSearched) {
 }
 
 TEST(FileSearch, LeavesOutEntriesThatVanishDuringTheSearch) {
+  const auto name = [](int i) {
+    std::string text = "f";
+    text += std::to_string(i);
+    return text;
+  };
   ScratchFolder folder;
-  for (int i = 0; i < 20; ++i) folder.Write("f" + std::to_string(i));
+  for (int i = 0; i < 20; ++i) folder.Write(name(i));
   WIN32_FIND_DATAA data;
   HFINDFILE search = FindFirstFileA(folder / "*.*", data);
   ASSERT_NE(search, nullptr);
-  for (int i = 0; i < 20; ++i) std::filesystem::remove(folder / ("f" + std::to_string(i)));
+  for (int i = 0; i < 20; ++i) std::filesystem::remove(folder / name(i));
   // The folder may still list removed names from what it has already read; the
   // search must not report them.
   while (FindNextFileA(search, data)) EXPECT_NE(data.cFileName[0], 'f') << data.cFileName;

@@ -3,9 +3,10 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "../spooler/ScratchFolder.h"
 #include "platform/Exceptions.h"
 #include "platform/FileTime.h"
+#include "support/ScopedEnvironment.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -24,18 +25,16 @@ FILETIME FromUtc(int year, int month, int day, int hour, int minute, int second,
 class TimeZone {
  public:
   explicit TimeZone(const char* zone) {
-    if (const char* old = std::getenv("TZ")) old_ = old, had_ = true;
-    setenv("TZ", zone, 1);
+    environment_.Set("TZ", zone);
     tzset();
   }
   ~TimeZone() {
-    if (had_) setenv("TZ", old_.c_str(), 1); else unsetenv("TZ");
+    environment_.Restore();
     tzset();
   }
 
  private:
-  std::string old_;
-  bool had_ = false;
+  ScopedEnvironment environment_;
 };
 
 TEST(FileTimeFromUnix, CountsTicksSince1601AndClampsEarlierTimes) {

@@ -8,9 +8,10 @@
 #include <filesystem>
 #include <string>
 
-#include "../support/TempDir.h"
-#include "OpenFileHolder.h"
 #include "platform/Exceptions.h"
+#include "support/Files.h"
+#include "support/OpenFileHolder.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ class FileStreamTest : public ::testing::Test {
     return "opened";
   }
 
-  TempDir dir_{"kestrin-stream"};
+  ScratchFolder dir_{"kestrin-stream"};
   const fs::path& folder_ = dir_.Path();
   const std::string file_ = dir_ / "job.bin";
 };

@@ -11,8 +11,9 @@
 #include <functional>
 #include <vector>
 
-#include "../spooler/ScratchFolder.h"
 #include "platform/NamedLock.h"
+#include "support/ScopedEnvironment.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -22,17 +23,12 @@ const std::string kName = "{01FD3150-05B4-4638-9F90-C0A7D18E22E2}";
 class NamedLockTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (const char* old = std::getenv("XDG_RUNTIME_DIR")) saved_ = old, had_ = true;
     chmod(runtime_.Path().c_str(), 0700);
-    setenv("XDG_RUNTIME_DIR", runtime_.Path().c_str(), 1);
-  }
-  void TearDown() override {
-    if (had_) setenv("XDG_RUNTIME_DIR", saved_.c_str(), 1); else unsetenv("XDG_RUNTIME_DIR");
+    environment_.Set("XDG_RUNTIME_DIR", runtime_.Path().string());
   }
 
   ScratchFolder runtime_;
-  std::string saved_;
-  bool had_ = false;
+  ScopedEnvironment environment_;
 };
 
 TEST_F(NamedLockTest, CreatedThenAlreadyExistsUntilTheHolderCloses) {
@@ -123,11 +119,11 @@ TEST_F(NamedLockTest, OnlyAPrivateRuntimeFolderIsUsed) {
   EXPECT_EQ(NamedObjectFolder(), fallback);
   chmod(runtime_.Path().c_str(), 0700);
 
-  setenv("XDG_RUNTIME_DIR", "relative/run", 1);
+  environment_.Set("XDG_RUNTIME_DIR", "relative/run");
   EXPECT_EQ(NamedObjectFolder(), fallback);
-  setenv("XDG_RUNTIME_DIR", (runtime_ / "missing").c_str(), 1);
+  environment_.Set("XDG_RUNTIME_DIR", runtime_ / "missing");
   EXPECT_EQ(NamedObjectFolder(), fallback);
-  unsetenv("XDG_RUNTIME_DIR");
+  environment_.Unset("XDG_RUNTIME_DIR");
   EXPECT_EQ(NamedObjectFolder(), fallback);
 
   struct stat status {};

@@ -16,6 +16,14 @@ TEST(ExtractFileExt, TakesTheTextFromTheLastDotUnlessADelimiterFollows) {
   for (const auto& [path, extension] : cases) EXPECT_EQ(ExtractFileExt(path), extension) << path;
 }
 
+TEST(ChangeFileExt, ReplacesTheLastExtensionOfTheFileName) {
+  EXPECT_EQ(ChangeFileExt("/opt/k/kestrin", ".log"), "/opt/k/kestrin.log");
+  EXPECT_EQ(ChangeFileExt("/opt/k/kestrin.exe", ".log"), "/opt/k/kestrin.log");
+  EXPECT_EQ(ChangeFileExt("/opt/k/kestrin.tar.gz", ".log"), "/opt/k/kestrin.tar.log");
+  EXPECT_EQ(ChangeFileExt("/opt/k.d/kestrin", ".log"), "/opt/k.d/kestrin.log");
+  EXPECT_EQ(ChangeFileExt("kestrin", ".log"), "kestrin.log");
+}
+
 TEST(PathDelimiters, ExtractAndAppendTheTrailingDelimiter) {
   EXPECT_EQ(ExtractFilePath("/opt/kestrin/kestrin"), "/opt/kestrin/");
   EXPECT_EQ(ExtractFilePath("/kestrin"), "/");

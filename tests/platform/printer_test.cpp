@@ -3,16 +3,12 @@
 #include "platform/Exceptions.h"
 #include "platform/Printers.h"
 #include "platform/testing/RecordingDevice.h"
+#include "support/Raises.h"
 
 namespace {
 
 void ExpectPrinterError(const std::function<void()>& action, const std::string& message) {
-  try {
-    action();
-    FAIL() << "expected EPrinter \"" << message << "\"";
-  } catch (const EPrinter& e) {
-    EXPECT_EQ(e.Message(), message);
-  }
+  EXPECT_TRUE(Raises<EPrinter>(action, message));
 }
 
 TEST(PrinterIndex, ReadingResolvesTheDefaultPrinter) {

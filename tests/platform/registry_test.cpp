@@ -1,5 +1,7 @@
 // The registry calls and TRegistry over hive files written by hand and by the store.
 #include "platform/Registry.h"
+#include "support/Raises.h"
+#include "support/ScopedEnvironment.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -13,7 +15,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/posix/RegistryFile.h"
-#include "RegistryScratch.h"
+#include "support/RegistryScratch.h"
 
 namespace {
 
@@ -414,6 +416,20 @@ TEST_F(RegistryTest, CrashBeforeRenameLeavesTheOldFileIntact) {
   EXPECT_EQ(Query(HKEY_CURRENT_USER, "Software\\Quillon\\Kestrin", "Copies").data, (Bytes{6, 0, 0, 0}));
 }
 
+// The key and the values that writer `w` of the test below writes.
+std::string WriterKey(int w) {
+  std::string key = "Software\\Writer";
+  key += std::to_string(w);
+  return key;
+}
+std::string WriterValueName(int w, int i) {
+  std::string name = "w";
+  name += std::to_string(w);
+  name += '_';
+  name += std::to_string(i);
+  return name;
+}
+
 TEST_F(RegistryTest, TwoWritersNeverLoseEachOthersValues) {
   constexpr int kWriters = 3, kValues = 30;
   std::vector<pid_t> children;
@@ -422,8 +438,7 @@ TEST_F(RegistryTest, TwoWritersNeverLoseEachOthersValues) {
     if (child == 0) {
       bool ok = true;
       for (int i = 0; i < kValues; ++i) {
-        const std::string name = "w" + std::to_string(w) + "_" + std::to_string(i);
-        ok = ok && Set(HKEY_CURRENT_USER, ("Software\\Writer" + std::to_string(w)).c_str(), name.c_str(), REG_DWORD,
+        ok = ok && Set(HKEY_CURRENT_USER, WriterKey(w).c_str(), WriterValueName(w, i).c_str(), REG_DWORD,
                        {static_cast<unsigned char>(i), 0, 0, 0}) == ERROR_SUCCESS;
       }
       _exit(ok ? 0 : 1);
@@ -437,20 +452,20 @@ TEST_F(RegistryTest, TwoWritersNeverLoseEachOthersValues) {
   }
   for (int w = 0; w < kWriters; ++w)
     for (int i = 0; i < kValues; ++i) {
-      const std::string name = "w" + std::to_string(w) + "_" + std::to_string(i);
-      EXPECT_EQ(Query(HKEY_CURRENT_USER, ("Software\\Writer" + std::to_string(w)).c_str(), name.c_str()).data,
+      EXPECT_EQ(Query(HKEY_CURRENT_USER, WriterKey(w).c_str(), WriterValueName(w, i).c_str()).data,
                 (Bytes{static_cast<unsigned char>(i), 0, 0, 0}))
-          << name;
+          << WriterValueName(w, i);
     }
 }
 
 TEST_F(RegistryTest, HivePathFollowsTheEnvironment) {
-  setenv("XDG_CONFIG_HOME", "relative/ignored", 1);
-  setenv("HOME", "/home/someone", 1);
+  ScopedEnvironment environment;
+  environment.Set("XDG_CONFIG_HOME", "relative/ignored");
+  environment.Set("HOME", "/home/someone");
   EXPECT_EQ(HivePath(RegHive::CurrentUser), "/home/someone/.config/quillon/user.reg");
-  setenv("XDG_CONFIG_DIRS", ":relative:/first:/second", 1);
+  environment.Set("XDG_CONFIG_DIRS", ":relative:/first:/second");
   EXPECT_EQ(HivePath(RegHive::LocalMachine), "/first/quillon/system.reg");
-  unsetenv("XDG_CONFIG_DIRS");
+  environment.Unset("XDG_CONFIG_DIRS");
   EXPECT_EQ(HivePath(RegHive::LocalMachine), "/etc/xdg/quillon/system.reg");
 }
 
@@ -501,12 +516,7 @@ TEST_F(TRegistryTest, ReadStringRules) {
     if (c.result) {
       EXPECT_EQ(registry.ReadString(c.name), c.result);
     } else {
-      try {
-        registry.ReadString(c.name);
-        ADD_FAILURE() << "no exception";
-      } catch (const ERegistryException& e) {
-        EXPECT_EQ(e.Message(), c.message);
-      }
+      EXPECT_TRUE(Raises<ERegistryException>([&] { registry.ReadString(c.name); }, c.message));
     }
   }
 }
@@ -537,13 +547,7 @@ TEST_F(TRegistryTest, ReadIntegerRules) {
       EXPECT_EQ(registry.ReadInteger(c.name), c.result);
       continue;
     }
-    try {
-      registry.ReadInteger(c.name);
-      ADD_FAILURE() << "no exception";
-    } catch (const ERegistryException& e) {
-      EXPECT_EQ(e.Message(), c.message);
-      EXPECT_STREQ(e.ClassName(), "ERegistryException");
-    }
+    EXPECT_TRUE(Raises<ERegistryException>([&] { registry.ReadInteger(c.name); }, c.message));
   }
 }
 
@@ -580,21 +584,12 @@ TEST_F(TRegistryTest, OpenKeyCreatesWhenAllowed) {
 TEST_F(TRegistryTest, RefusedWritesRaise) {
   TRegistry registry;
   ASSERT_TRUE(registry.OpenKeyReadOnly("\\Software\\Quillon\\Kestrin"));
-  try {
-    registry.WriteString("Printer", "x");
-    ADD_FAILURE() << "no exception";
-  } catch (const ERegistryException& e) {
-    EXPECT_EQ(e.Message(), "Failed to set data for 'Printer'");
-  }
+  EXPECT_TRUE(Raises<ERegistryException>([&] { registry.WriteString("Printer", "x"); },
+                                         "Failed to set data for 'Printer'"));
   TRegistry writer;
   ASSERT_TRUE(writer.OpenKey("\\Software\\Quillon\\Kestrin", false));
   scratch.WriteUser("not a hive");
-  try {
-    writer.WriteInteger("Copies", 1);
-    ADD_FAILURE() << "no exception";
-  } catch (const ERegistryException& e) {
-    EXPECT_EQ(e.Message(), "Failed to set data for 'Copies'");
-  }
+  EXPECT_TRUE(Raises<ERegistryException>([&] { writer.WriteInteger("Copies", 1); }, "Failed to set data for 'Copies'"));
   EXPECT_EQ(*scratch.ReadUser(), "not a hive");
 }
 

@@ -6,13 +6,17 @@
 
 #include "platform/Exceptions.h"
 #include "platform/SysUtils.h"
+#include "support/Raises.h"
+#include "support/ScopedClock.h"
+#include "support/ScopedEnvironment.h"
 
 namespace {
 
 class SysUtilsTest : public ::testing::Test {
  protected:
-  void SetUp() override { setenv("LC_ALL", "C", 1); }
-  void TearDown() override { SetClock(nullptr); }
+  void SetUp() override { environment_.Set("LC_ALL", "C"); }
+
+  ScopedEnvironment environment_;
 };
 
 TEST_F(SysUtilsTest, StrToFloatReadsDecimalNumbers) {
@@ -28,12 +32,9 @@ TEST_F(SysUtilsTest, StrToFloatReadsDecimalNumbers) {
 TEST_F(SysUtilsTest, StrToFloatRejectsWhatIsNoNumber) {
   for (const char* text : {"", "   ", "abc", "1,5", "1.2.3", "1 2", "e5", "1e", "--1", "0x10", "inf", "nan", ".",
                            "1e999"}) {
-    try {
-      StrToFloat(text);
-      ADD_FAILURE() << "'" << text << "' was read";
-    } catch (const EConvertError& e) {
-      EXPECT_EQ(e.Message(), "'" + std::string(text) + "' is not a valid floating point value");
-    }
+    EXPECT_TRUE(Raises<EConvertError>([&] { StrToFloat(text); },
+                                      "'" + std::string(text) + "' is not a valid floating point value"))
+        << "'" << text << "'";
   }
 }
 
@@ -46,9 +47,10 @@ TEST_F(SysUtilsTest, FormatsShortDateAndLongTimeOfTheCLocale) {
 }
 
 TEST_F(SysUtilsTest, ClockCanBeReplacedAndRestored) {
-  SetClock([] { return TDateTime{2001, 2, 3, 4, 5, 6}; });
-  EXPECT_EQ(Now(), (TDateTime{2001, 2, 3, 4, 5, 6}));
-  SetClock(nullptr);
+  {
+    ScopedClock clock([] { return TDateTime{2001, 2, 3, 4, 5, 6}; });
+    EXPECT_EQ(Now(), (TDateTime{2001, 2, 3, 4, 5, 6}));
+  }
   EXPECT_GE(Now().Year, 2024);
 }
 

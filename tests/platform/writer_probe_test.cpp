@@ -4,8 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "../spooler/ScratchFolder.h"
 #include "platform/WriterProbe.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 

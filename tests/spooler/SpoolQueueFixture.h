@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "ScratchFolder.h"
 #include "platform/PathUtils.h"
 #include "spooler/SpoolQueue.h"
+#include "support/ScopedSpoolActions.h"
+#include "support/ScratchFolder.h"
 
 struct JobCall {
   std::string kind;  // "text" or "raster"
@@ -26,13 +27,11 @@ class SpoolQueueTest : public ::testing::Test {
  protected:
   void SetUp() override {
     spool_ = scratch_.Folder("PRINT") + "/";
-    SpoolActions& actions = SpoolQueueActions();
-    actions.executablePath = [this] { return scratch_ / "kestrin"; };
-    actions.loadPrinterSettings = [this] { ++settingsLoads_; };
-    actions.printTextJob = [this](const std::string& path) { Record("text", path); };
-    actions.printRasterJob = [this](const std::string& path) { Record("raster", path); };
+    actions_->executablePath = [this] { return scratch_ / "kestrin"; };
+    actions_->loadPrinterSettings = [this] { ++settingsLoads_; };
+    actions_->printTextJob = [this](const std::string& path) { Record("text", path); };
+    actions_->printRasterJob = [this](const std::string& path) { Record("raster", path); };
   }
-  void TearDown() override { SpoolQueueActions() = DefaultSpoolActions(); }
 
   std::string Job(const std::string& name, long long seconds) {
     return scratch_.WriteAt("PRINT/" + name, seconds);
@@ -43,6 +42,8 @@ class SpoolQueueTest : public ::testing::Test {
   std::function<void(const std::string& name)> onPrint_;
 
   ScratchFolder scratch_;
+  // What the queue calls; the real routines are back after each test.
+  ScopedSpoolActions actions_;
   std::string spool_;
   int settingsLoads_ = 0;
   std::vector<JobCall> calls_;

@@ -9,6 +9,7 @@
 #include "platform/NamedLock.h"
 #include "spooler/Kestrin.h"
 #include "spooler/uInstanceLock.h"
+#include "support/ScopedEnvironment.h"
 
 namespace {
 
@@ -25,11 +26,10 @@ class InstanceLockTest : public SpoolQueueTest {
     SpoolQueueTest::SetUp();
     runtime_ = scratch_.Folder("run");
     std::filesystem::permissions(runtime_, std::filesystem::perms::owner_all);
-    setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+    environment_.Set("XDG_RUNTIME_DIR", runtime_);
   }
   void TearDown() override {
     FinaliseInstanceLock();
-    unsetenv("XDG_RUNTIME_DIR");
     SpoolQueueTest::TearDown();
   }
 
@@ -52,6 +52,7 @@ class InstanceLockTest : public SpoolQueueTest {
   }
 
   std::string runtime_;
+  ScopedEnvironment environment_;
 };
 
 TEST_F(InstanceLockTest, HeldFromAcquireUntilFinalisationWithoutASecondObject) {

@@ -1,5 +1,6 @@
 // The stored printer choice through real hive files and the recording printer.
 #include "spooler/PrinterSettings.h"
+#include "support/ScopedExceptionHandler.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -8,13 +9,13 @@
 #include <set>
 #include <string>
 
-#include "../platform/RegistryScratch.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
 #include "platform/Printers.h"
 #include "platform/testing/RecordingDevice.h"
 #include "platform/testing/ScriptedPrintDialog.h"
+#include "support/RegistryScratch.h"
 
 namespace {
 
@@ -258,11 +259,12 @@ int g_handled = 0;
 
 TEST_F(PrinterSettingsTest, FailureInsideTheDialogIsHandledAndTheDialogGoesOn) {
   g_handled = 0;
-  SetApplicationExceptionHandler([] { ++g_handled; });
-  InstallScriptedPrintDialog({PrintDialogAnswer::Raise([] { throw EPrinter("inside the dialog"); }),
-                              PrintDialogAnswer::Confirm(0, 2)});
-  RunPrinterSetup();
-  SetApplicationExceptionHandler(nullptr);
+  {
+    ScopedExceptionHandler handler([] { ++g_handled; });
+    InstallScriptedPrintDialog({PrintDialogAnswer::Raise([] { throw EPrinter("inside the dialog"); }),
+                                PrintDialogAnswer::Confirm(0, 2)});
+    RunPrinterSetup();
+  }
   EXPECT_EQ(g_handled, 1);
   EXPECT_THAT(*scratch.ReadUser(), HasSubstr("\"Printer\"=\"Alpha\"\n\"Copies\"=dword:00000002\n"));
 }

@@ -1,7 +1,7 @@
 // Queue runs as whole processes, through a spooler whose job printers only record.
 #include <gtest/gtest.h>
 
-#include "Installation.h"
+#include "support/Installation.h"
 
 namespace {
 
@@ -17,9 +17,9 @@ class QueueProcess : public ::testing::Test {
     return lines;
   }
   int Run(const std::vector<std::string>& arguments = {"print"}) const {
-    return app_.Run(arguments, {"KESTRIN_HARNESS_RECORD=" + record_});
+    return app_.Run(arguments, {{"KESTRIN_HARNESS_RECORD", record_}});
   }
-  pid_t Start() const { return app_.Start({"print"}, {"KESTRIN_HARNESS_RECORD=" + record_}); }
+  pid_t Start() const { return app_.Start({"print"}, {{"KESTRIN_HARNESS_RECORD", record_}}); }
 
   Installation app_{KESTRIN_QUEUE_HARNESS};
   std::string record_ = app_.Scratch() / "record";
@@ -32,22 +32,22 @@ TEST_F(QueueProcess, PrintsOldestFirstThenEndsWithExitCode0) {
   app_.Scratch().ReadOnly("app/PRINT/read-only");
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(Recorded(), (std::vector<std::string>{"text a.txt", "text b.TXT", "raster c"}));
-  EXPECT_EQ(app_.PrintNames(), std::set<std::string>{"read-only"});
+  EXPECT_EQ(app_.Waiting(), std::set<std::string>{"read-only"});
 }
 
 TEST_F(QueueProcess, AJobThatRaisesIsDeletedAndEndsTheProcessWithExitCode1) {
-  app_.WriteUserRegistry(kLoggingOn);
+  app_.WriteUserHive(kLoggingOn);
   app_.WriteJob("raise-first", t0);
   app_.WriteJob("next.txt", t0 + kHour);
   EXPECT_EQ(Run(), 1);
   EXPECT_EQ(Recorded(), std::vector<std::string>{"raster raise-first"});
-  EXPECT_EQ(app_.PrintNames(), std::set<std::string>{"next.txt"});
-  EXPECT_NE(app_.ReadLog().find("Exception EPrinter"), std::string::npos) << app_.ReadLog();
+  EXPECT_EQ(app_.Waiting(), std::set<std::string>{"next.txt"});
+  EXPECT_NE(app_.Log().find("Exception EPrinter"), std::string::npos) << app_.Log();
 
   // The lock is free again: the next start prints what waited.
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(Recorded().back(), "text next.txt");
-  EXPECT_TRUE(app_.PrintNames().empty());
+  EXPECT_TRUE(app_.Waiting().empty());
 }
 
 TEST_F(QueueProcess, ASecondStartDuringARunEndsAtOnceAndTheRunFindsTheNewFiles) {
@@ -60,12 +60,12 @@ TEST_F(QueueProcess, ASecondStartDuringARunEndsAtOnceAndTheRunFindsTheNewFiles) 
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(Run({}), 0) << "the setup mode is excluded as well";
   EXPECT_EQ(Recorded(), std::vector<std::string>{"raster wait-first"}) << "the second start printed nothing";
-  EXPECT_EQ(app_.PrintNames(), (std::set<std::string>{"wait-first", "dropped.txt"}));
+  EXPECT_EQ(app_.Waiting(), (std::set<std::string>{"wait-first", "dropped.txt"}));
 
   app_.Scratch().Write("app/release");
   EXPECT_EQ(Installation::Wait(running), 0);
   EXPECT_EQ(Recorded(), (std::vector<std::string>{"raster wait-first", "text dropped.txt"}));
-  EXPECT_TRUE(app_.PrintNames().empty());
+  EXPECT_TRUE(app_.Waiting().empty());
 }
 
 }  // namespace

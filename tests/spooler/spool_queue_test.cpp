@@ -4,6 +4,7 @@
 #include "SpoolQueueFixture.h"
 #include "platform/Exceptions.h"
 #include "platform/FileSearch.h"
+#include "support/Raises.h"
 
 namespace {
 
@@ -12,13 +13,13 @@ const long long t0 = UtcSeconds(2024, 5, 6, 10, 0, 0);  // an even second
 
 TEST_F(SpoolQueueTest, SpoolFolderIsPrintBesideTheExecutable) {
   EXPECT_EQ(SpoolFolder(), scratch_.Path().string() + "/PRINT/");
-  SpoolQueueActions().executablePath = [] { return std::string("/opt/app/bin/kestrin"); };
+  actions_->executablePath = [] { return std::string("/opt/app/bin/kestrin"); };
   EXPECT_EQ(SpoolFolder(), "/opt/app/bin/PRINT/");
 }
 
 TEST_F(SpoolQueueTest, AnUnknownExecutablePathRaisesInsteadOfUsingTheCurrentFolder) {
   for (const char* path : {"", "kestrin"}) {
-    SpoolQueueActions().executablePath = [path] { return std::string(path); };
+    actions_->executablePath = [path] { return std::string(path); };
     EXPECT_THROW(SpoolFolder(), Exception) << path;
     EXPECT_THROW(ProcessSpool(), Exception) << path;
   }
@@ -117,7 +118,7 @@ TEST_F(SpoolQueueTest, FindOldestJobClearsItsResultFirst) {
 
 TEST_F(SpoolQueueTest, FailingSettingsTouchNoFile) {
   Job("job.txt", t0);
-  SpoolQueueActions().loadPrinterSettings = [] { throw ERegistryException("Failed to get data for 'Copies'"); };
+  actions_->loadPrinterSettings = [] { throw ERegistryException("Failed to get data for 'Copies'"); };
   EXPECT_THROW(ProcessSpool(), ERegistryException);
   EXPECT_TRUE(calls_.empty());
   EXPECT_EQ(SpoolNames(), std::set<std::string>{"job.txt"});
@@ -128,12 +129,7 @@ TEST_F(SpoolQueueTest, AJobThatRaisesIsDeletedAndEndsTheRun) {
   Job("second.txt", t0 + kDay);
   Job("third", t0 + 2 * kDay);
   onPrint_ = [](const std::string&) { throw EPrinter("Printer failed"); };
-  try {
-    ProcessSpool();
-    FAIL() << "the job's exception leaves the run";
-  } catch (const EPrinter& e) {
-    EXPECT_EQ(e.Message(), "Printer failed");
-  }
+  ASSERT_TRUE(Raises<EPrinter>([] { ProcessSpool(); }, "Printer failed")) << "the job's exception leaves the run";
   EXPECT_EQ(calls_, (std::vector<JobCall>{{"raster", "first"}}));
   EXPECT_EQ(SpoolNames(), (std::set<std::string>{"second.txt", "third"}));
 }
@@ -157,7 +153,7 @@ TEST_F(SpoolQueueTest, AFileAddedWhileAJobPrintsJoinsTheSameRunByItsOwnStamp) {
 TEST_F(SpoolQueueTest, AFileThatCannotBeDeletedIsPrintedOnlyOncePerRun) {
   Job("stuck", t0);
   Job("next", t0 + kDay);
-  SpoolQueueActions().deleteFile = [](const std::string& path) {
+  actions_->deleteFile = [](const std::string& path) {
     return path.ends_with("/stuck") ? false : DeleteFile(path);
   };
   ProcessSpool();
@@ -184,7 +180,7 @@ TEST_F(SpoolQueueTest, AFileReopenedForWritingDuringItsJobIsNotDeleted) {
 
 TEST_F(SpoolQueueTest, AFailedDeletionOfAFileAlreadyGoneForgetsNothing) {
   Job("once", t0);
-  SpoolQueueActions().deleteFile = [](const std::string& path) { return DeleteFile(path) && false; };
+  actions_->deleteFile = [](const std::string& path) { return DeleteFile(path) && false; };
   ProcessSpool();
   EXPECT_EQ(calls_, (std::vector<JobCall>{{"raster", "once"}}));
   EXPECT_TRUE(SpoolNames().empty());

@@ -16,15 +16,18 @@
 #include <vector>
 
 // Starts the program and returns the child's id (-1 when it could not fork). A
-// variable with a null value is removed from the child's environment.
+// variable with a null value is removed from the child's environment. The child runs
+// in `folder` when one is given (exit code 127 when it cannot go there).
 inline pid_t StartProgram(const std::string& path, const std::vector<std::string>& arguments,
-                          const std::vector<std::pair<const char*, const char*>>& environment = {}) {
+                          const std::vector<std::pair<const char*, const char*>>& environment = {},
+                          const std::string& folder = "") {
   const pid_t child = fork();
   if (child == 0) {
     for (const auto& [name, value] : environment) {
       if (value) setenv(name, value, 1);
       else unsetenv(name);
     }
+    if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(127);
     std::vector<char*> argv{const_cast<char*>(path.c_str())};
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);

@@ -21,6 +21,13 @@ std::string SubsetTag(const std::vector<bool>& used, int face) {
   return tag + "+";
 }
 
+// The page resources' name of the font numbered `number` from 1: F1, F2, ...
+std::string ResourceName(std::size_t number) {
+  std::string name = "F";
+  name += std::to_string(number);
+  return name;
+}
+
 void AppendHex8(std::string& out, unsigned value) {
   std::string four;
   AppendHex16(four, value);
@@ -91,7 +98,7 @@ int PdfFontSet::NewFont(int size) {
   Font font;
   font.size = size;
   font.id = objects_.Reserve();
-  font.name = "F" + std::to_string(fonts_.size() + 1);
+  font.name = ResourceName(fonts_.size() + 1);
   fonts_.push_back(font);
   return static_cast<int>(fonts_.size()) - 1;
 }

@@ -51,7 +51,7 @@ bool LeaseAvailable(int fd, int leaseType) {
 
 }  // namespace
 
-TFileStream::TFileStream(const std::string& fileName, unsigned mode) : file_name_(fileName) {
+TFileStream::TFileStream(const std::string& fileName, unsigned mode) {
   if ((mode & 0x3) != fmOpenRead) FailOpen(fileName, EINVAL);
   handle_ = open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (handle_ < 0) FailOpen(fileName, errno);

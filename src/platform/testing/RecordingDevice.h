@@ -65,8 +65,6 @@ class RecordingDevice final : public PrintDevice {
   // Every string that TextWidth measured, in order.
   const std::vector<std::string>& Measured() const { return measured_; }
   void ClearMeasured() { measured_.clear(); }
-  TPrinterOrientation CurrentOrientation() const { return orientation_; }
-  int PenWidth() const { return pen_width_; }
   int BkMode() const { return bk_mode_; }
   const DeviceFont& SelectedFont() const { return font_; }
 

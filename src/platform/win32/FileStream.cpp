@@ -39,7 +39,7 @@ std::string FullPath(const std::string& fileName) {
 
 }  // namespace
 
-TFileStream::TFileStream(const std::string& fileName, unsigned mode) : file_name_(fileName) {
+TFileStream::TFileStream(const std::string& fileName, unsigned mode) {
   if ((mode & 0x3) != fmOpenRead) FailOpen(fileName, ERROR_INVALID_PARAMETER);
   const HANDLE file = CreateFileA(fileName.c_str(), GENERIC_READ, ShareModeOf(mode), nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -1,6 +1,10 @@
-// What the CUPS scheduler knows, read through libcups, and the few queue changes the
-// end-to-end tests make. The queues KestrinPDF (A4, the default) and KestrinLetter
-// (Letter) are the ones scripts/cups.sh sets up, both writing through cups-pdf.
+// What the tests' own CUPS scheduler knows, read through libcups, and the few queue
+// changes the end-to-end tests make. The scheduler is the one scripts/cups.sh starts
+// in a folder of its own; CUPS_SERVER names its socket in that folder (scripts/test.sh
+// exports it), and libcups, the admin commands and the kestrin binary all reach it
+// through that variable. Without CUPS_SERVER the tests skip: they never change the
+// machine's own scheduler. The queues KestrinPDF (A4, the default) and KestrinLetter
+// (Letter) both write through cups-pdf into the folder's cups-pdf/.
 #pragma once
 
 #include <cups/cups.h>
@@ -23,12 +27,22 @@ namespace fs = std::filesystem;
 constexpr const char* kA4Queue = "KestrinPDF";
 constexpr const char* kLetterQueue = "KestrinLetter";
 constexpr const char* kCupsPdfPpd = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd";
-constexpr const char* kCupsPdfOutput = "/var/spool/cups-pdf";
-constexpr const char* kNoScheduler = "no CUPS scheduler with the queues KestrinPDF and KestrinLetter answers "
-                                     "(scripts/cups.sh start sets one up)";
+constexpr const char* kNoScheduler = "no test scheduler with the queues KestrinPDF and KestrinLetter answers at "
+                                     "CUPS_SERVER (scripts/cups.sh start FOLDER sets one up; its socket is "
+                                     "FOLDER/cups.sock)";
 
-// True when a scheduler answers within about two seconds.
+// The socket of the tests' scheduler; empty when CUPS_SERVER names none.
+inline fs::path TestSchedulerSocket() {
+  const char* server = std::getenv("CUPS_SERVER");
+  return server && server[0] == '/' ? fs::path(server) : fs::path();
+}
+
+// Where cups-pdf writes for the tests' scheduler: beside its socket.
+inline fs::path CupsPdfOutputFolder() { return TestSchedulerSocket().parent_path() / "cups-pdf"; }
+
+// True when the tests' scheduler answers within about two seconds.
 inline bool SchedulerAnswers() {
+  if (TestSchedulerSocket().empty()) return false;
   http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 1000, nullptr);
   if (!http) return false;
   httpSetTimeout(http, 2.0, [](http_t*, void*) { return 0; }, nullptr);
@@ -128,7 +142,7 @@ inline fs::path CupsPdfOutput(int id) {
   const std::string suffix = "job_" + std::to_string(id) + ".pdf";
   fs::path found;
   std::error_code error;
-  for (auto it = fs::recursive_directory_iterator(kCupsPdfOutput, error); !error && it != fs::end(it);
+  for (auto it = fs::recursive_directory_iterator(CupsPdfOutputFolder(), error); !error && it != fs::end(it);
        it.increment(error)) {
     const std::string name = it->path().filename().string();
     if (name.size() < suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
@@ -139,8 +153,13 @@ inline fs::path CupsPdfOutput(int id) {
 }
 
 // Runs an administration command (lpadmin, cupsreject, ...) quietly; true when it
-// succeeded. The commands only ever name the tests' own queues.
-inline bool Admin(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+// succeeded. The commands reach the tests' scheduler through CUPS_SERVER and only ever
+// name its queues.
+// Without a test scheduler nothing runs, so the machine's own is never changed.
+inline bool Admin(const std::string& command) {
+  if (TestSchedulerSocket().empty()) return false;
+  return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 // A cups-pdf queue of the test's own, A4 by default, removed again afterwards.
 class TemporaryQueue {

@@ -6,11 +6,16 @@
 #include <vector>
 
 #include "CupsScheduler.h"
-#include "../../support/KestrinSandbox.h"
+#include "support/Installation.h"
+#include "support/RasterReference.h"
 
 namespace {
 
 using namespace cups_test;
+
+// Last-write times of the jobs: the queue prints the older first.
+const long long kEarlier = UtcSeconds(2024, 3, 1);
+const long long kLater = kEarlier + 10;
 
 constexpr const char* kNoAdmin = "cannot add a CUPS queue here (administration rights)";
 
@@ -27,7 +32,7 @@ class CupsFailureEndToEnd : public testing::Test {
   // naming the exception.
   void ExpectFailedJob(int exit_code, const std::string& exception, const std::string& message) {
     EXPECT_EQ(exit_code, 1);
-    EXPECT_EQ(sandbox_.Waiting(), std::vector<std::string>{"later.txt"});
+    EXPECT_EQ(sandbox_.Waiting(), std::set<std::string>{"later.txt"});
     const std::string log = sandbox_.Log();
     EXPECT_NE(log.find("Exception " + exception + " in module kestrin"), std::string::npos) << log;
     EXPECT_NE(log.find(message), std::string::npos) << log;
@@ -35,7 +40,7 @@ class CupsFailureEndToEnd : public testing::Test {
   }
 
   TemporaryQueue queue_;
-  KestrinSandbox sandbox_;
+  Installation sandbox_;
   int before_ = 0;
 };
 
@@ -57,8 +62,8 @@ TEST_F(CupsFailureEndToEnd, AQueueThatRefusesJobsFailsTheJobAndTheRestWait) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.job);
     std::filesystem::remove(sandbox_.LogFile());
-    sandbox_.AddJob(row.job, row.bytes, 10);
-    sandbox_.AddJob("later.txt", "waits\r\n");
+    sandbox_.WriteJob(row.job, kEarlier, row.bytes);
+    sandbox_.WriteJob("later.txt", kLater, "waits\r\n");
     ExpectFailedJob(sandbox_.Run(), row.exception, row.message);
     EXPECT_TRUE(JobsAfter(before_).empty()) << "CUPS took a job";
   }
@@ -73,8 +78,8 @@ TEST_F(CupsFailureEndToEnd, AQueueDeletedDuringTheJobFailsTheJobAndTheRestWait) 
   for (int i = 0; i < 1600 * 1200 / 8; ++i) page += char(i * 37 % 251);
   std::string pages;
   for (int i = 0; i < 16; ++i) pages += page;
-  sandbox_.AddJob("first.ras", pages, 10);
-  sandbox_.AddJob("later.txt", "waits\r\n");
+  sandbox_.WriteJob("first.ras", kEarlier, pages);
+  sandbox_.WriteJob("later.txt", kLater, "waits\r\n");
   const pid_t run = sandbox_.Start();
   // The program runs a millisecond at a time until CUPS shows its job, so the queue
   // goes while the document is still arriving, however fast the machine draws.
@@ -83,7 +88,7 @@ TEST_F(CupsFailureEndToEnd, AQueueDeletedDuringTheJobFailsTheJobAndTheRestWait) 
   const std::string reasons = created ? ReadJob(jobs[0])["job-state-reasons"] : "";
   const bool removed = created && queue_.Remove();
   kill(run, SIGCONT);
-  const int exit_code = KestrinSandbox::Wait(run);
+  const int exit_code = Installation::Wait(run);
   ASSERT_TRUE(created) << "the job never reached CUPS";
   ASSERT_NE(reasons.find("job-incoming"), std::string::npos) << "the document was complete already: " << reasons;
   ASSERT_TRUE(removed);
@@ -96,14 +101,14 @@ TEST_F(CupsFailureEndToEnd, AQueueDeletedDuringTheJobFailsTheJobAndTheRestWait) 
 // not found and the job goes to the built-in printer; a run with nothing to print ends
 // at once (a ctest timeout would catch a wait).
 TEST(CupsMissingEndToEnd, WithoutASchedulerEverythingPrintsToPdf) {
-  KestrinSandbox sandbox;
-  const KestrinSandbox::Environment no_cups = {sandbox.NoCupsServer()};
+  Installation sandbox;
+  const Installation::Environment no_cups = {sandbox.NoCupsServer()};
   sandbox.StoreSettings(kLetterQueue, 1);
-  EXPECT_EQ(sandbox.Run(no_cups), 0) << sandbox.Log();
-  sandbox.AddJob("note.txt", "Hello\r\n");
-  EXPECT_EQ(sandbox.Run(no_cups), 0) << sandbox.Log();
+  EXPECT_EQ(sandbox.Run({"x"}, no_cups), 0) << sandbox.Log();
+  sandbox.WriteJob("note.txt", kLater, "Hello\r\n");
+  EXPECT_EQ(sandbox.Run({"x"}, no_cups), 0) << sandbox.Log();
   EXPECT_TRUE(sandbox.Waiting().empty());
-  EXPECT_EQ(sandbox.PdfFiles(), std::vector<std::string>{"Varnholt.pdf"});
+  EXPECT_EQ(sandbox.PdfFiles(), std::set<std::string>{"Varnholt.pdf"});
 }
 
 }  // namespace

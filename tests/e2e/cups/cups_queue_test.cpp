@@ -9,13 +9,17 @@
 #include <vector>
 
 #include "CupsScheduler.h"
-#include "../../support/KestrinSandbox.h"
+#include "support/Installation.h"
+#include "support/PdfReadback.h"
+#include "support/RasterReference.h"
 
 namespace {
 
 using namespace cups_test;
-using qt_test::Quoted;
-using qt_test::Shell;
+
+// Last-write times of the jobs: the queue prints the older first.
+const long long kEarlier = UtcSeconds(2024, 3, 1);
+const long long kLater = kEarlier + 10;
 
 constexpr const char* kLetterPage = "612 x 792 pts (letter)";
 constexpr const char* kA4Page = "595 x 842 pts (A4)";
@@ -48,11 +52,11 @@ class CupsQueueEndToEnd : public testing::Test {
   static fs::path Output(const JobAttributes& job) {
     EXPECT_EQ(job.at("job-state"), "completed");
     const fs::path pdf = CupsPdfOutput(std::stoi(job.at("job-id")));
-    EXPECT_FALSE(pdf.empty()) << "no cups-pdf output for job " << job.at("job-id") << " in " << kCupsPdfOutput;
+    EXPECT_FALSE(pdf.empty()) << "no cups-pdf output for job " << job.at("job-id") << " in " << CupsPdfOutputFolder();
     return pdf;
   }
 
-  KestrinSandbox sandbox_;
+  Installation sandbox_;
 };
 
 // The stored name selects the queue whatever its letter case; a name that no longer
@@ -74,7 +78,7 @@ TEST_F(CupsQueueEndToEnd, StoredPrinterSelectsItsQueueInAnyLetterCaseElseTheDefa
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string("stored \"") + row.stored + "\"");
     sandbox_.StoreSettings(row.stored, 1);
-    sandbox_.AddJob("note.txt", "Hello\r\n");
+    sandbox_.WriteJob("note.txt", kLater, "Hello\r\n");
     const std::vector<JobAttributes> jobs = RunQueue();
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(QueueOf(jobs[0]), row.queue);
@@ -92,7 +96,7 @@ struct Box {
   bool operator==(const Box&) const = default;
 };
 Box DarkBox(const fs::path& pdf, int page, int dpi) {
-  const qt_test::GrayPage gray = qt_test::RenderGray(pdf, dpi, page);
+  const GrayPage gray = RenderGray(pdf, dpi, page);
   int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
   for (int y = 0; y < gray.height; ++y)
     for (int x = 0; x < gray.width; ++x)
@@ -105,9 +109,9 @@ Box DarkBox(const fs::path& pdf, int page, int dpi) {
 // whole set of pages on the queue's Letter paper.
 TEST_F(CupsQueueEndToEnd, EachJobIsOneCupsJobWithTheStoredCopiesItsOrientationAndItsPages) {
   sandbox_.StoreSettings("KestrinLetter", 2);
-  sandbox_.AddJob("report.txt", "first page\r\n\f\r\nsecond page\r\n", 10);
+  sandbox_.WriteJob("report.txt", kEarlier, "first page\r\n\f\r\nsecond page\r\n");
   // A picture four times as wide as it is high, all black.
-  sandbox_.AddJob("picture.ras", RasterJob(3, 400, 100, [](int, int) { return true; }));
+  sandbox_.WriteJob("picture.ras", kLater, RasterJob(3, 400, 100, [](int, int) { return true; }));
   const std::vector<JobAttributes> jobs = RunQueue();
   ASSERT_EQ(jobs.size(), 2u);
   EXPECT_TRUE(sandbox_.Waiting().empty());
@@ -148,9 +152,9 @@ TEST_F(CupsQueueEndToEnd, NoDefaultQueueAndNoStoredPrinterPrintToPdf) {
   const NoDefaultQueue no_default;
   if (!no_default.Removed()) GTEST_SKIP() << "the scheduler's default cannot be removed here (administration rights)";
   sandbox_.StoreNoSettings();
-  sandbox_.AddJob("note.txt", "Hello\r\n");
+  sandbox_.WriteJob("note.txt", kLater, "Hello\r\n");
   EXPECT_TRUE(RunQueue().empty()) << "a CUPS job was made";
-  EXPECT_EQ(sandbox_.PdfFiles(), std::vector<std::string>{"Varnholt.pdf"});
+  EXPECT_EQ(sandbox_.PdfFiles(), std::set<std::string>{"Varnholt.pdf"});
   EXPECT_TRUE(sandbox_.Waiting().empty());
 }
 

@@ -2,8 +2,8 @@
 // private HOME (where "Print to PDF" writes) and C locale, plus real progress windows.
 #pragma once
 
-#include "../../platform/qt/QtTestEnvironment.h"
 #include "platform/Forms.h"
+#include "support/QtTestEnvironment.h"
 
 class QtLinePrintEnvironment : public qt_test::QtEnvironment {
  public:
@@ -19,5 +19,3 @@ class QtLinePrintEnvironment : public qt_test::QtEnvironment {
   }
 };
 
-using qt_test::RenderGray;
-using qt_test::Shell;

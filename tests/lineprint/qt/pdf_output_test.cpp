@@ -142,7 +142,7 @@ TEST_F(PdfOutputTest, FrameOnEveryPage) {
   EXPECT_NE(Find(words, "Body", 1), nullptr);
 
   // The top border: a dark row across the page 0.1 inch above the text area.
-  const qt_test::GrayPage image = RenderGray(Pdf("Framed"), 150);
+  const GrayPage image = RenderGray(Pdf("Framed"), 150);
   ASSERT_GT(image.width, 0);
   const int border_y = static_cast<int>(std::lround((top - offset + strip_y_) * 150.0 / dpi_));
   const int mid_x = static_cast<int>(std::lround((left + width / 2 + strip_x_) * 150.0 / dpi_));

@@ -9,13 +9,11 @@
 #include <sstream>
 #include <string>
 
-#include "../../support/TempDir.h"
-#include "../qt/PdfReadback.h"
 #include "FontFile.h"
+#include "support/PdfReadback.h"
+#include "support/ScratchFolder.h"
 
 using namespace pdf_test;
-using qt_test::Quoted;
-using qt_test::Shell;
 
 namespace {
 
@@ -67,7 +65,7 @@ class PdfWriterTest : public ::testing::Test {
     return lefts;
   }
 
-  TempDir folder_{"kestrin-pdf"};
+  ScratchFolder folder_{"kestrin-pdf"};
   StringSink sink_;
   PdfWriter writer_;
   int face_ = 0;
@@ -154,7 +152,7 @@ TEST_F(PdfWriterTest, ImageIsOneBitGreyStretchedOverItsRectangle) {
   const std::string list = Shell("pdfimages -list " + pdf);
   EXPECT_TRUE(std::regex_search(list, std::regex(R"(image\s+2\s+1\s+gray\s+1\s+1)"))) << list;
   // The rectangle is 90..162 x 90..126 points; its left half black, its right half white.
-  const qt_test::GrayPage page = qt_test::RenderGray(folder_ / "out.pdf", 72);
+  const GrayPage page = RenderGray(folder_ / "out.pdf", 72);
   ASSERT_GT(page.width, 0);
   EXPECT_LT(page.At(100, 108), 64);
   EXPECT_GT(page.At(150, 108), 192);

@@ -6,9 +6,9 @@
 
 #include <random>
 
-#include "QtTestEnvironment.h"
 #include "platform/qt/AdvanceTable.h"
 #include "platform/qt/AnsiText.h"
+#include "support/QtTestEnvironment.h"
 
 namespace {
 
@@ -35,16 +35,35 @@ std::string RandomText(std::mt19937& random, std::size_t length, int lowest) {
   return text;
 }
 
+// Random text of characters whose width never depends on their neighbours: printable
+// ASCII and the Latin-1 letters and signs, the soft hyphen left out.
+std::string RandomPlainText(std::mt19937& random, std::size_t length) {
+  std::string text = RandomText(random, length, 0x20);
+  for (char& c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == 0x7F || byte == 0xAD || (byte >= 0x80 && byte < 0xA0)) c = static_cast<char>('a' + byte % 26);
+  }
+  return text;
+}
+
 TEST(AdvanceTable, FixedPitchWidthsEqualQtsOwnMeasurement) {
   for (int pixels : {42, 83, 100}) {
     Measured courier("Courier New", pixels);
     const AdvanceTable table(courier.font, *courier.metrics);
     std::mt19937 random(pixels);
     for (int i = 0; i < 200; ++i) {
+      const std::string text = RandomPlainText(random, static_cast<std::size_t>(i));
+      const std::optional<int> width = table.Width(text);
+      ASSERT_TRUE(width.has_value()) << "pixels " << pixels << " length " << i;
+      EXPECT_EQ(*width, courier.metrics->horizontalAdvance(AnsiToQString(text))) << "pixels " << pixels << " length " << i;
+    }
+    // Any text at all: where the table gives a width, it is Qt's.
+    for (int i = 0; i < 200; ++i) {
       const std::string text = RandomText(random, static_cast<std::size_t>(i), 0x20);
       const std::optional<int> width = table.Width(text);
-      const int expected = courier.metrics->horizontalAdvance(AnsiToQString(text));
-      if (width) EXPECT_EQ(*width, expected) << "pixels " << pixels << " length " << i;
+      if (width.has_value()) {
+        EXPECT_EQ(*width, courier.metrics->horizontalAdvance(AnsiToQString(text))) << "pixels " << pixels << " length " << i;
+      }
     }
     EXPECT_TRUE(table.Width("abc").has_value()) << "the fixed-pitch font should use the table";
   }

@@ -14,7 +14,7 @@
 #include "platform/Printers.h"
 #include "platform/qt/CupsQueues.h"
 #include "platform/qt/QtPrintDevice.h"
-#include "QtTestEnvironment.h"
+#include "support/QtTestEnvironment.h"
 
 namespace {
 

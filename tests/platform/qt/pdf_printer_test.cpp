@@ -12,15 +12,13 @@
 #include "platform/Printers.h"
 #include "platform/qt/PdfOutputFile.h"
 #include "platform/qt/QtPrintDevice.h"
-#include "QtTestEnvironment.h"
+#include "support/Files.h"
+#include "support/QtTestEnvironment.h"
+#include "support/Raises.h"
 
 namespace {
 
-using qt_test::FolderNames;
 using qt_test::Home;
-using qt_test::Quoted;
-using qt_test::RenderGray;
-using qt_test::Shell;
 
 const auto* const kEnvironment = testing::AddGlobalTestEnvironment(new qt_test::QtEnvironment);
 
@@ -211,12 +209,7 @@ TEST_F(PdfPrinter, LinesAndOpaqueTextDrawBlack) {
 
 TEST_F(PdfPrinter, FolderThatCannotBeCreatedFailsBeginDoc) {
   std::ofstream(Folder()) << "a file where the folder should be";
-  try {
-    Printer().BeginDoc();
-    FAIL() << "BeginDoc succeeded";
-  } catch (const EPrinter& e) {
-    EXPECT_NE(e.Message().find(Folder().string()), std::string::npos) << e.Message();
-  }
+  ASSERT_TRUE(Raises<EPrinter>([] { Printer().BeginDoc(); }, testing::HasSubstr(Folder().string())));
   EXPECT_FALSE(Printer().Printing());
   std::filesystem::remove(Folder());
   EXPECT_EQ(PrintDocument(1), Folder() / "Varnholt.pdf") << "the printer recovers";
@@ -237,16 +230,13 @@ TEST_F(PdfPrinter, WriteFailureFailsEndDocAndLeavesNoFile) {
   rlimit limited = saved;
   limited.rlim_cur = 4096;
   setrlimit(RLIMIT_FSIZE, &limited);
-  std::string message;
-  try {
-    PrintDocument(2, [&](int) { Printer().Canvas().StretchDraw(TRect{0, 0, 2048, 2048}, noise); });
-  } catch (const EPrinter& e) {
-    message = e.Message();
-  }
+  const testing::AssertionResult raised = Raises<EPrinter>(
+      [&] { PrintDocument(2, [&](int) { Printer().Canvas().StretchDraw(TRect{0, 0, 2048, 2048}, noise); }); },
+      testing::HasSubstr("Cannot write the PDF file"));
   setrlimit(RLIMIT_FSIZE, &saved);
   signal(SIGXFSZ, old_handler);
 
-  EXPECT_NE(message.find("Cannot write the PDF file"), std::string::npos) << message;
+  EXPECT_TRUE(raised);
   EXPECT_FALSE(Printer().Printing());
   EXPECT_EQ(FolderNames(Folder()), std::vector<std::string>{}) << "no temporary or partial file stays";
 }

@@ -14,13 +14,15 @@
 #include <stdexcept>
 #include <string>
 
-#include "QtTestEnvironment.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
 #include "platform/Printers.h"
 #include "platform/qt/QtBackends.h"
 #include "platform/qt/QtPrintDevice.h"
+#include "support/QtTestEnvironment.h"
+#include "support/Raises.h"
+#include "support/ScopedExceptionHandler.h"
 
 namespace {
 
@@ -132,24 +134,20 @@ int g_handled = 0;
 
 TEST_F(QtPrintDialogTest, FailureInsideTheDialogsEventHandlingIsHandledAndTheDialogGoesOn) {
   g_handled = 0;
-  SetApplicationExceptionHandler([] { ++g_handled; });
-  WhenShown([&](QDialog& dialog) {
-    QTimer::singleShot(0, &dialog, [] { throw EPrinter("raised while handling a message"); });
-    QTimer::singleShot(10, &dialog, [&dialog] { Button(dialog, QDialogButtonBox::Ok).click(); });
-  });
-  EXPECT_TRUE(Execute());
-  SetApplicationExceptionHandler(nullptr);
+  {
+    ScopedExceptionHandler handler([] { ++g_handled; });
+    WhenShown([&](QDialog& dialog) {
+      QTimer::singleShot(0, &dialog, [] { throw EPrinter("raised while handling a message"); });
+      QTimer::singleShot(10, &dialog, [&dialog] { Button(dialog, QDialogButtonBox::Ok).click(); });
+    });
+    EXPECT_TRUE(Execute());
+  }
   EXPECT_EQ(g_handled, 1);
 }
 
 TEST_F(QtPrintDialogTest, WithoutADisplayExecuteRaisesInsteadOfWaiting) {
   SetHasDisplay(false);
-  try {
-    Execute();
-    FAIL() << "no exception";
-  } catch (const EPrinter& e) {
-    EXPECT_EQ(e.Message(), kNoDisplayForPrintDialog);
-  }
+  EXPECT_TRUE(Raises<EPrinter>([] { Execute(); }, kNoDisplayForPrintDialog));
 }
 
 }  // namespace

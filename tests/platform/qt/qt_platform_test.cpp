@@ -11,7 +11,8 @@
 
 #include "platform/Application.h"
 #include "platform/Exceptions.h"
-#include "QtTestEnvironment.h"
+#include "support/QtTestEnvironment.h"
+#include "support/ScopedExceptionHandler.h"
 
 namespace {
 
@@ -34,12 +35,11 @@ void RecordException() {
 
 TEST(QtApplication, ExceptionInsideAnEventReachesTheHandlerInItsCatchBlock) {
   g_seen.clear();
-  SetApplicationExceptionHandler(RecordException);
+  ScopedExceptionHandler handler(RecordException);
   Throwing receiver;
   QEvent event(QEvent::User);
   EXPECT_FALSE(QCoreApplication::sendEvent(&receiver, &event));
   EXPECT_EQ(g_seen, "EPrinter: raised inside an event");
-  SetApplicationExceptionHandler(nullptr);
 }
 
 TEST(QtApplication, ExceptionIsDroppedWithoutAHandlerAndWhenTheHandlerFails) {
@@ -47,9 +47,8 @@ TEST(QtApplication, ExceptionIsDroppedWithoutAHandlerAndWhenTheHandlerFails) {
   QEvent event(QEvent::User);
   SetApplicationExceptionHandler(nullptr);
   EXPECT_FALSE(QCoreApplication::sendEvent(&receiver, &event));
-  SetApplicationExceptionHandler([] { throw std::runtime_error("handler failed"); });
+  ScopedExceptionHandler failing([] { throw std::runtime_error("handler failed"); });
   EXPECT_FALSE(QCoreApplication::sendEvent(&receiver, &event));
-  SetApplicationExceptionHandler(nullptr);
 }
 
 TEST(QtApplication, RunsOffscreenWithoutADisplay) {

@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "../../support/TempDir.h"
+#include "ScratchDir.h"
 #include "Win32Fixture.h"
 #include "platform/FileSearch.h"
 #include "platform/FileTime.h"

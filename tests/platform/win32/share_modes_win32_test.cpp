@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "../../support/TempDir.h"
+#include "ScratchDir.h"
 #include "Win32Fixture.h"
 #include "platform/Exceptions.h"
 #include "platform/FileStream.h"

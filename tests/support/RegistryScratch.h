@@ -1,5 +1,6 @@
 // A private pair of hive folders per test: XDG_CONFIG_HOME and XDG_CONFIG_DIRS point
-// into a temporary folder while the object lives, and are restored afterwards.
+// into a temporary folder while the object lives, and are restored afterwards. Child
+// processes started meanwhile inherit them, so they read the same hives.
 #pragma once
 
 #include <sys/stat.h>
@@ -14,22 +15,16 @@
 #include <sstream>
 #include <string>
 
-#include "../support/TempDir.h"
+#include "support/Files.h"
+#include "support/ScopedEnvironment.h"
+#include "support/ScratchFolder.h"
 
 class RegistryScratch {
  public:
   RegistryScratch() {
-    Save("XDG_CONFIG_HOME", saved_home_);
-    Save("XDG_CONFIG_DIRS", saved_dirs_);
-    setenv("XDG_CONFIG_HOME", (root_ / "home").c_str(), 1);
-    setenv("XDG_CONFIG_DIRS", ((root_ / "etc").string() + ":" + (root_ / "other").string()).c_str(), 1);
+    environment_.Set("XDG_CONFIG_HOME", (root_ / "home").string());
+    environment_.Set("XDG_CONFIG_DIRS", (root_ / "etc").string() + ":" + (root_ / "other").string());
   }
-  ~RegistryScratch() {
-    Restore("XDG_CONFIG_HOME", saved_home_);
-    Restore("XDG_CONFIG_DIRS", saved_dirs_);
-  }
-  RegistryScratch(const RegistryScratch&) = delete;
-  RegistryScratch& operator=(const RegistryScratch&) = delete;
 
   const std::filesystem::path& Root() const { return root_; }
   std::string UserFile() const { return (root_ / "home/quillon/user.reg").string(); }
@@ -45,6 +40,13 @@ class RegistryScratch {
   }
   void WriteUser(const std::string& text) const { Write(UserFile(), text); }
   std::optional<std::string> ReadUser() const { return Read(UserFile()); }
+
+  // The user's and the machine's hive holding `values` (.reg lines) under their Debug
+  // keys; null: no hive file at all.
+  void SetUserDebugValues(const char* values) const { WriteDebugKey(UserFile(), "HKEY_CURRENT_USER", values); }
+  void SetMachineDebugValues(const char* values) const {
+    WriteDebugKey(SystemFile(), "HKEY_LOCAL_MACHINE", values);
+  }
 
   // Runs check in a child process as an unprivileged user (when the tests run as root,
   // which ignores file permissions), or directly otherwise; true when it returned true.
@@ -64,15 +66,15 @@ class RegistryScratch {
   }
 
  private:
-  static void Save(const char* name, std::optional<std::string>& slot) {
-    if (const char* value = std::getenv(name)) slot = value;
-  }
-  static void Restore(const char* name, const std::optional<std::string>& slot) {
-    if (slot) setenv(name, slot->c_str(), 1);
-    else unsetenv(name);
+  static void WriteDebugKey(const std::string& file, const char* root, const char* values) {
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+    if (values == nullptr) return;
+    WriteFile(file, std::string("Windows Registry Editor Version 5.00\r\n\r\n[") + root +
+                        "\\Software\\Quillon\\Debug]\r\n" + values + "\r\n");
   }
 
-  TempDir dir_{"kestrin-reg"};
+  ScratchFolder dir_{"kestrin-reg"};
   const std::filesystem::path& root_ = dir_.Path();
-  std::optional<std::string> saved_home_, saved_dirs_;
+  ScopedEnvironment environment_;
 };

@@ -1,36 +1,60 @@
-// A test's own temporary folder (a TempDir) with the few ways of making entries that
-// the queue and its platform pieces meet: files with chosen last-write times, links,
-// FIFOs, read-only files.
+// A test's own temporary folder, removed with everything in it when the object goes,
+// and the few ways of making entries that the program and its platform pieces meet:
+// files with chosen last-write times, links, FIFOs, read-only files.
 #pragma once
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
-#include "../support/TempDir.h"
-
-class ScratchFolder : public TempDir {
+class ScratchFolder {
  public:
-  ScratchFolder() : TempDir("kestrin-spool") {}
+  // The folder is <temp>/<prefix>-XXXXXX; the prefix tells whose folder a leftover is.
+  explicit ScratchFolder(const std::string& prefix = "kestrin-test") {
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed for " + pattern);
+    path_ = pattern;
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  const std::filesystem::path& Path() const { return path_; }
+  // The full path of `name` in the folder.
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+  // Makes the folder `name` (and those above it); returns its full path.
 
   std::string Folder(const std::string& name) const {
     std::filesystem::create_directories(Path() / name);
     return (Path() / name).string();
   }
 
+  // Writes (or replaces) the file `name`, making the folders above it; returns its full
+  // path. Raises when the file cannot be written.
   std::string Write(const std::string& name, const std::string& bytes = "job") const {
     const std::string file = *this / name;
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out) throw std::runtime_error("cannot write " + file);
     return file;
+  }
+  std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
+    return Write(name, std::string(bytes.begin(), bytes.end()));
   }
 
   // A file whose last-write time is `seconds` after 1970-01-01 00:00 UTC (may be
@@ -75,6 +99,9 @@ class ScratchFolder : public TempDir {
     }
     return names;
   }
+
+ private:
+  std::filesystem::path path_;
 };
 
 // Seconds since 1970 of a UTC calendar time (for readable last-write times).

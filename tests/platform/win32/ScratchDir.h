@@ -1,5 +1,5 @@
-// A folder of its own per test, removed with everything in it afterwards, and small
-// file helpers.
+// A folder of its own per test on Windows, removed with everything in it afterwards
+// (support/ScratchFolder.h makes its folders with POSIX calls).
 #pragma once
 
 #include <cstdio>
@@ -9,6 +9,8 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+
+#include "support/Files.h"
 #include <system_error>
 
 class TempDir {
@@ -44,15 +46,3 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
-
-// Writes (or replaces) a file, making the folders above it first.
-inline void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// The whole file; empty when it cannot be read.
-inline std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}

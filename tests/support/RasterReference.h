@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 struct PixelPage {
@@ -66,4 +68,20 @@ inline PixelPage RandomPage(std::mt19937& random, int width, int height) {
   std::bernoulli_distribution coin(0.5);
   for (std::size_t i = 0; i < page.black.size(); ++i) page.black[i] = coin(random);
   return page;
+}
+
+// One page of `width` x `height` pixels in the job format, black where `black` says.
+inline std::string RasterPage(int width, int height, const std::function<bool(int x, int y)>& black) {
+  PixelPage page{width, height, std::vector<bool>(static_cast<std::size_t>(width) * height)};
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) page.black[static_cast<std::size_t>(y) * width + x] = black(x, y);
+  const std::vector<std::uint8_t> bytes = EncodePage(page);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// `pages` such pages, one after the other: a whole raster job.
+inline std::string RasterJob(int pages, int width, int height, const std::function<bool(int, int)>& black) {
+  std::string job;
+  for (int page = 0; page < pages; ++page) job += RasterPage(width, height, black);
+  return job;
 }

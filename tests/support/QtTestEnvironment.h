@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/qt/QtBackends.h"
-#include "PdfReadback.h"
+#include "support/PdfReadback.h"
 
 namespace qt_test {
 

@@ -1,15 +1,11 @@
-// Reading printed PDF files back through poppler-utils, for the tests of the Qt
-// backend and the end-to-end tests.
+// Reading printed PDF files back through poppler-utils (pdftoppm renders pages; other
+// tools run through Shell), for the tests of the PDF writers and the end-to-end tests.
 #pragma once
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <vector>
-
-namespace qt_test {
 
 // Standard output of a shell command.
 inline std::string Shell(const std::string& command) {
@@ -21,7 +17,12 @@ inline std::string Shell(const std::string& command) {
   return out;
 }
 
-inline std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+inline std::string Quoted(const std::filesystem::path& path) {
+  std::string quoted = "'";
+  quoted += path.string();
+  quoted += '\'';
+  return quoted;
+}
 
 // One page of a PDF rendered in grey at `dpi` (pdftoppm).
 struct GrayPage {
@@ -41,14 +42,3 @@ inline GrayPage RenderGray(const std::filesystem::path& pdf, int dpi, int page_n
   if (page.pixels.size() < static_cast<std::size_t>(page.width) * page.height) return {};
   return page;
 }
-
-// The names in a folder, sorted.
-inline std::vector<std::string> FolderNames(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  if (!std::filesystem::exists(folder)) return names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-}  // namespace qt_test
