@@ -101,7 +101,7 @@ TEST_F(ShareModesTest, StreamReadsTheWholeFile) {
   EXPECT_EQ(stream.Read(buffer, sizeof buffer), 9);
   EXPECT_STREQ(buffer, "job bytes");
   EXPECT_EQ(stream.Read(buffer, sizeof buffer), 0);
-  stream.SetPosition(4);
+  stream.Seek(4, soBeginning);
   EXPECT_EQ(stream.Read(buffer, 5), 5);
   EXPECT_EQ(std::string(buffer, 5), "bytes");
 }

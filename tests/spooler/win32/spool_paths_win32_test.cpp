@@ -6,6 +6,7 @@
 
 #include "diagnostics/ExceptionLog.h"
 #include "platform/ModulePath.h"
+#include "platform/PathUtils.h"
 #include "spooler/SpoolQueue.h"
 
 namespace {
