@@ -35,7 +35,9 @@ mkdir -p "$build"
 # services, the desktop) inherit them and would otherwise hold CTest's pipes open for
 # ever.
 wineboot -i </dev/null >/dev/null 2>&1
-wineserver -p </dev/null >/dev/null 2>&1
+# Keep the server running between the tests' processes; it answers 2 when the one that
+# wineboot started is already there, which is as good.
+wineserver -p </dev/null >/dev/null 2>&1 || true
 # Debian's Wine finds no Windows core fonts; Courier New is drawn with Liberation Mono.
 wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Courier New' /t REG_SZ /d 'Liberation Mono' /f \
   </dev/null >/dev/null 2>&1
