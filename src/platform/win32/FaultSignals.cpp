@@ -11,6 +11,9 @@
 namespace {
 
 constexpr std::size_t kPathCapacity = 32768;
+// Stack kept back for the filter when the stack overflows: the report needs a few
+// kilobytes of its own.
+constexpr ULONG kStackGuarantee = 64 * 1024;
 
 FaultReporter g_reporter = nullptr;
 bool g_installed = false;
@@ -78,6 +81,8 @@ void InstallFaultHandlers(FaultReporter reporter) {
   // The program never shows an error: no system dialog for a fault or for a drive
   // that is not ready.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+  ULONG guarantee = kStackGuarantee;
+  SetThreadStackGuarantee(&guarantee);
   SetUnhandledExceptionFilter(OnUnhandledException);
   std::signal(SIGABRT, OnAbort);
 }

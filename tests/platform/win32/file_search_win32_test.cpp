@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "../../support/TempDir.h"
+#include "support/TempDir.h"
 #include "Win32Fixture.h"
 #include "platform/FileSearch.h"
 #include "platform/FileTime.h"
@@ -50,7 +50,9 @@ TEST(FileSearchWin32, ReportsTheAttributesTheFileSystemKeeps) {
   TempDir dir;
   for (const AttributeCase& c : kAttributes) {
     WriteFile(dir / c.name, "job");
-    if (c.set != 0) ASSERT_TRUE(SetAttributes(dir / c.name, c.set)) << c.name;
+    if (c.set != 0) {
+      ASSERT_TRUE(SetAttributes(dir / c.name, c.set)) << c.name;
+    }
   }
   std::filesystem::create_directory(dir / "folder");
   WriteFile(dir / "folder/inner.txt", "job");

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "../../support/ChildProcess.h"
-#include "../../support/TempDir.h"
+#include "support/ChildProcess.h"
+#include "support/TempDir.h"
 #include "Win32Fixture.h"
 #include "platform/NamedLock.h"
 

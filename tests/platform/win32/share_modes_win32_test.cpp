@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "../../support/TempDir.h"
+#include "support/TempDir.h"
 #include "Win32Fixture.h"
 #include "platform/Exceptions.h"
 #include "platform/FileSearch.h"
@@ -136,7 +136,9 @@ TEST_F(ShareModesTest, OpenStreamKeepsItsShareMode) {
     HeldFile writer(file_, true, kShareRead | kShareWrite);
     EXPECT_EQ(reader.IsOpen(), c.readerMayOpen) << c.label;
     EXPECT_EQ(writer.IsOpen(), c.writerMayOpen) << c.label;
-    if (!writer.IsOpen()) EXPECT_EQ(writer.OpenError(), kErrorSharingViolation) << c.label;
+    if (!writer.IsOpen()) {
+      EXPECT_EQ(writer.OpenError(), kErrorSharingViolation) << c.label;
+    }
   }
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../../support/TempDir.h"
+#include "support/TempDir.h"
 #include "../../platform/win32/Win32Fixture.h"
 #include "platform/FileSearch.h"
 #include "platform/PathUtils.h"
