@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs the tools that only the benchmark scripts use, on top of what
 # scripts/install-deps.sh installs for building and testing (Debian 12, as root):
-# enscript and ghostscript's ps2pdf, the other tools bench/jobs_pdf_bench.sh times
-# Kestrin against, and GNU time for peak memory. Without root it only says what is
+# enscript and ghostscript's ps2pdf, netpbm's pnmtotiff and libtiff's tiffcp and
+# tiff2pdf, the other tools bench/jobs_pdf_bench.sh times Kestrin against, and GNU time
+# for peak memory. Without root it only says what is
 # missing.
 set -euo pipefail
-packages=(enscript ghostscript time python3)
+packages=(enscript ghostscript time python3 netpbm libtiff-tools)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -10,7 +10,7 @@ linux_packages=(
   # Building: compilers (clang for the fuzz targets), the test and benchmark libraries.
   build-essential cmake g++ clang libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  qt6-base-dev libqt6printsupport6 qt6-qpa-plugins libcups2-dev zlib1g-dev
+  qt6-base-dev libqt6printsupport6 qt6-qpa-plugins libcups2-dev zlib1g-dev libdeflate-dev
   # The fonts the text jobs print with; reading PDF output back in the tests.
   fonts-liberation poppler-utils
   # The tests' own CUPS scheduler (scripts/cups.sh) and its cups-pdf queues, which

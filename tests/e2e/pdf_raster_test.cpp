@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "support/Installation.h"
 #include "support/PdfReadback.h"
 #include "support/RasterReference.h"
+#include "support/TextLikeMarks.h"
 
 namespace {
 
@@ -64,7 +66,7 @@ TEST_F(PdfRasterEndToEnd, EachJobIsOnePdfWithOneFittedOneBitImagePerPage) {
   EXPECT_NE(info.find("842 x 595 pts (A4)"), std::string::npos) << info;
 
   const std::string images = Shell("pdfimages -list " + Quoted(pdf));
-  for (const char* row : {"1     0 image     400   300  gray    1   1  image", "2     1 image     100   300  gray    1   1  image"})
+  for (const char* row : {"1     0 image     400   300  gray    1   1  ccitt", "2     1 image     100   300  gray    1   1  ccitt"})
     EXPECT_NE(images.find(row), std::string::npos) << images;
   EXPECT_FALSE(fs::exists(sandbox_.Spool() / "job.ras"));
 
@@ -97,6 +99,34 @@ TEST_F(PdfRasterEndToEnd, EmptyJobGivesOneEmptyPageAndEveryJobItsOwnFile) {
     SCOPED_TRACE(name);
     EXPECT_NE(Shell("pdfinfo " + Quoted(Pdf(name))).find("Pages:           1"), std::string::npos);
     EXPECT_EQ(Shell("pdfimages -list " + Quoted(Pdf(name)) + " | tail -n +3"), "");
+  }
+}
+
+TEST_F(PdfRasterEndToEnd, StoredPagesAreTheJobsPixelsUnderEitherFilter) {
+  // Marks like letters pack smaller as G4, noise as Flate; both must come back exact.
+  const Picture rings = TextLikeMark;
+  std::mt19937 random(3);
+  std::vector<bool> noise(333 * 250);
+  for (auto&& pixel : noise) pixel = random() & 1;
+  const Picture noisy = [&noise](int x, int y) { return noise[static_cast<std::size_t>(y) * 333 + x]; };
+  AddJob("job.ras", RasterPage(801, 600, rings) + RasterPage(333, 250, noisy));
+  ASSERT_EQ(RunQueue(), 0);
+
+  const fs::path pdf = Pdf("Varnholt.pdf");
+  EXPECT_EQ(ImageEncodings(pdf), (std::vector<std::string>{"ccitt", "image"}));
+  const std::vector<BitImage> images = ExtractBitImages(pdf, sandbox_.Root() / "images");
+  ASSERT_EQ(images.size(), 2u);
+  const struct {
+    int width, height;
+    const Picture& black;
+  } pages[] = {{801, 600, rings}, {333, 250, noisy}};
+  for (std::size_t page = 0; page < 2; ++page) {
+    SCOPED_TRACE(page + 1);
+    ASSERT_EQ(images[page].width, pages[page].width);
+    ASSERT_EQ(images[page].height, pages[page].height);
+    for (int y = 0; y < pages[page].height; ++y)
+      for (int x = 0; x < pages[page].width; ++x)
+        if (images[page].At(x, y) != pages[page].black(x, y)) FAIL() << "first wrong pixel at " << x << ", " << y;
   }
 }
 

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 // Standard output of a shell command.
 inline std::string Shell(const std::string& command) {
@@ -41,4 +43,44 @@ inline GrayPage RenderGray(const std::filesystem::path& pdf, int dpi, int page_n
   page.pixels = pgm.substr(static_cast<std::size_t>(offset) + 1);
   if (page.pixels.size() < static_cast<std::size_t>(page.width) * page.height) return {};
   return page;
+}
+
+// The images of a PDF as poppler decodes them (pdfimages), in order; one-bit images
+// only, each black pixel true.
+struct BitImage {
+  int width = 0, height = 0;
+  std::vector<bool> black;
+  bool At(int x, int y) const { return black[static_cast<std::size_t>(y) * width + x]; }
+};
+
+inline std::vector<BitImage> ExtractBitImages(const std::filesystem::path& pdf, const std::filesystem::path& scratch) {
+  std::filesystem::create_directories(scratch);
+  Shell("pdfimages " + Quoted(pdf) + " " + Quoted(scratch / "im"));
+  std::vector<BitImage> images;
+  for (int n = 0;; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "im-%03d.pbm", n);
+    std::FILE* file = std::fopen((scratch / name).c_str(), "rb");
+    if (!file) break;
+    BitImage image;
+    if (std::fscanf(file, "P4 %d %d", &image.width, &image.height) == 2 && std::fgetc(file) != EOF) {
+      const std::size_t row_bytes = (static_cast<std::size_t>(image.width) + 7) / 8;
+      std::vector<unsigned char> row(row_bytes);
+      for (int y = 0; y < image.height && std::fread(row.data(), 1, row_bytes, file) == row_bytes; ++y)
+        for (int x = 0; x < image.width; ++x) image.black.push_back(row[x / 8] & (0x80 >> (x % 8)));
+    }
+    std::fclose(file);
+    images.push_back(std::move(image));
+  }
+  return images;
+}
+
+// The filter of each image as pdfimages -list names it ("ccitt", "image" for Flate).
+inline std::vector<std::string> ImageEncodings(const std::filesystem::path& pdf) {
+  std::vector<std::string> encodings;
+  const std::string list = Shell("pdfimages -list " + Quoted(pdf) + " | tail -n +3 | awk '{print $9}'");
+  std::size_t start = 0;
+  for (std::size_t end; (end = list.find('\n', start)) != std::string::npos; start = end + 1)
+    encodings.push_back(list.substr(start, end - start));
+  return encodings;
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/qt/QtApplication.h"
 #include "platform/qt/QtBackends.h"
 #include "support/PdfReadback.h"
 
@@ -28,6 +29,7 @@ class QtEnvironment : public testing::Environment {
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     InstallQtPlatform(argc_, argv_);
+    RequireQtApplication();  // the tests use Qt directly, not only through the backend
   }
   void TearDown() override {
     ShutdownQtPlatform();

@@ -1,8 +1,10 @@
 #include "platform/pdf/Deflate.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/Exceptions.h"
 
@@ -11,11 +13,30 @@ struct DeflateStream::State {
   char buffer[64 * 1024];
 };
 
+namespace {
+
+struct FreeCompressor {
+  void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
+};
+
+// A compressor per level and thread, made on first use and kept: making one costs
+// more than packing a page's drawing.
+libdeflate_compressor& Compressor(int level) {
+  constexpr int kLevels = 13;
+  thread_local std::unique_ptr<libdeflate_compressor, FreeCompressor> compressors[kLevels];
+  level = std::clamp(level, 1, kLevels - 1);
+  auto& compressor = compressors[level];
+  if (!compressor) compressor.reset(libdeflate_alloc_compressor(level));
+  if (!compressor) throw EOutOfMemory("Cannot start compressing a PDF stream");
+  return *compressor;
+}
+
+}  // namespace
+
 std::string Deflate(std::string_view data, int level) {
-  std::string out;
-  DeflateStream stream(level, [&out](const char* bytes, std::size_t size) { out.append(bytes, size); });
-  stream.Write(data.data(), data.size());
-  stream.Finish();
+  libdeflate_compressor& compressor = Compressor(level);
+  std::string out(libdeflate_zlib_compress_bound(&compressor, data.size()), '\0');
+  out.resize(libdeflate_zlib_compress(&compressor, data.data(), data.size(), out.data(), out.size()));
   return out;
 }
 

@@ -1,4 +1,6 @@
-// zlib compression for PDF streams (/FlateDecode).
+// Compression for PDF streams (/FlateDecode): whole pieces through libdeflate, which
+// packs the same format several times faster than zlib and a little smaller; pieces
+// too large to hold whole (page images) through zlib, which can be fed bit by bit.
 #pragma once
 
 #include <cstddef>
@@ -6,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-// Compresses data whole.
+// Compresses data whole; levels 1 (fastest) to 12.
 std::string Deflate(std::string_view data, int level);
 
-// Compresses data handed over piece by piece, passing the compressed bytes on as they
+// Compresses data handed over piece by piece (zlib, levels 1 to 9), passing the compressed bytes on as they
 // come: a large image never has to be held twice.
 class DeflateStream {
  public:

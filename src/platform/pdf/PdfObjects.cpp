@@ -48,12 +48,12 @@ void PdfObjects::Object(int id, std::string_view body) {
 }
 
 void PdfObjects::Stream(int id, std::string_view data, int level, std::string_view entries) {
-  CompressedStream(id, Deflate(data, level), entries);
+  PackedStream(id, Deflate(data, level), " /Filter /FlateDecode" + std::string(entries));
 }
 
-void PdfObjects::CompressedStream(int id, std::string_view packed, std::string_view entries) {
+void PdfObjects::PackedStream(int id, std::string_view packed, std::string_view entries) {
   BeginObject(id);
-  Emit("<< /Length " + std::to_string(packed.size()) + " /Filter /FlateDecode");
+  Emit("<< /Length " + std::to_string(packed.size()) + ' ');
   Emit(entries);
   Emit(" >>\nstream\n");
   Emit(packed);

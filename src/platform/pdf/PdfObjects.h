@@ -34,8 +34,8 @@ class PdfObjects {
   void Object(int id, std::string_view body);
   // A stream object compressed at zlib `level`; `entries` adds to its dictionary.
   void Stream(int id, std::string_view data, int level, std::string_view entries = {});
-  // The same for data already compressed.
-  void CompressedStream(int id, std::string_view packed, std::string_view entries = {});
+  // A stream object of data already packed; `entries` names its filter.
+  void PackedStream(int id, std::string_view packed, std::string_view entries);
 
   // A stream written in pieces: the dictionary gets /Length as an indirect object,
   // written after the data, so the data need never be held whole.

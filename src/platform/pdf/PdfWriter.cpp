@@ -4,17 +4,15 @@
 #include <set>
 
 #include "platform/Exceptions.h"
-#include "platform/pdf/Deflate.h"
+#include "platform/pdf/DeflateWorker.h"
+#include "platform/pdf/OneBitImage.h"
 #include "platform/pdf/PdfSyntax.h"
 
 namespace {
 
 // A page's drawing compresses well at zlib's fastest level, and a long report's time
-// belongs in the drawing, not in zlib. Images keep zlib's default, which makes them
-// noticeably smaller.
+// belongs in the drawing, not in zlib.
 constexpr int kContentLevel = 1;
-constexpr int kImageLevel = 6;
-constexpr std::size_t kImageBatchBytes = 256 * 1024;
 
 // Objects whose numbers are fixed: written first (catalog, information) or last (the
 // page tree, once every page is known).
@@ -106,28 +104,12 @@ class PdfWriter::Impl {
     content_ += "l S\n";
   }
 
-  void Image(int left, int top, int right, int bottom, int width, int height, const ImageRow& row) {
+  void Image(int left, int top, int right, int bottom, int width, int height, const ImageRows& row) {
     RequirePage();
     if (width <= 0 || height <= 0) return;
     CloseText();
     const int id = objects_.Reserve();
-    objects_.BeginStream(id, "/Type /XObject /Subtype /Image /Width " + std::to_string(width) + " /Height " +
-                                 std::to_string(height) +
-                                 " /ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /FlateDecode");
-    DeflateStream pixels(kImageLevel, [this](const char* data, std::size_t size) { objects_.Emit({data, size}); });
-    // zlib is handed rows a batch at a time: one call per row costs a tenth more.
-    const std::size_t row_bytes = (static_cast<std::size_t>(width) + 7) / 8;
-    std::string batch;
-    batch.reserve(kImageBatchBytes + row_bytes);
-    for (int y = 0; y < height; ++y) {
-      batch.append(reinterpret_cast<const char*>(row(y)), row_bytes);
-      if (batch.size() >= kImageBatchBytes || y + 1 == height) {
-        pixels.Write(batch.data(), batch.size());
-        batch.clear();
-      }
-    }
-    pixels.Finish();
-    objects_.EndStream();
+    WriteOneBitImage(objects_, id, width, height, row);
     page_images_.push_back(id);
     // The image's unit square: its top row at `top`, its bottom row at `bottom`.
     content_ += "q ";
@@ -140,7 +122,9 @@ class PdfWriter::Impl {
     CloseText();
     content_ += "Q\n";
     const int contents = objects_.Reserve(), page = objects_.Reserve();
-    objects_.Stream(contents, content_, kContentLevel);
+    WritePendingContents();
+    deflater_.Start(std::move(content_), kContentLevel);
+    pending_contents_ = contents;
     objects_.Object(page, "<< /Type /Page /Parent " + std::to_string(kPageTree) + " 0 R /MediaBox [0 0 " +
                               Number(setup_.sheet_width) + ' ' + Number(setup_.sheet_height) + "] /Resources " +
                               PageResources() + " /Contents " + std::to_string(contents) + " 0 R >>");
@@ -151,6 +135,7 @@ class PdfWriter::Impl {
 
   void Finish() {
     if (in_page_) EndPage();
+    WritePendingContents();
     fonts_.Finish();
     std::string kids;
     for (const int page : pages_) kids += std::to_string(page) + " 0 R ";
@@ -159,6 +144,13 @@ class PdfWriter::Impl {
   }
 
  private:
+  // The drawing of the last page ended, compressed meanwhile by the worker.
+  void WritePendingContents() {
+    if (pending_contents_ == 0) return;
+    objects_.PackedStream(pending_contents_, deflater_.Result(), "/Filter /FlateDecode");
+    pending_contents_ = 0;
+  }
+
   void RequirePage() const {
     if (!in_page_) throw EPrinter("Drawing outside a page");
   }
@@ -253,6 +245,10 @@ class PdfWriter::Impl {
   std::set<int> page_fonts_;
   std::vector<int> page_images_;
   std::vector<int> pages_;
+  // A page's drawing is compressed while the next page is laid out; its object is
+  // written when the next page ends, or at the end of the document.
+  DeflateWorker deflater_;
+  int pending_contents_ = 0;
 };
 
 PdfWriter::PdfWriter(PdfSink& sink, const std::u16string& title, const std::u16string& creator)
@@ -270,7 +266,7 @@ void PdfWriter::Text(int face, float em_pixels, float x, float baseline, const s
 void PdfWriter::FillWhite(int left, int top, int width, int height) { impl_->FillWhite(left, top, width, height); }
 void PdfWriter::Line(int x1, int y1, int x2, int y2, int width) { impl_->Line(x1, y1, x2, y2, width); }
 
-void PdfWriter::Image(int left, int top, int right, int bottom, int width, int height, const ImageRow& row) {
+void PdfWriter::Image(int left, int top, int right, int bottom, int width, int height, const ImageRows& row) {
   impl_->Image(left, top, right, bottom, width, height, row);
 }
 

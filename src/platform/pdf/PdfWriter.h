@@ -7,8 +7,8 @@
 // as on the printer canvas; the page set-up says how pixels map to the sheet.
 //
 // Memory stays flat whatever the page count: a page's drawing is kept until the page
-// ends and then written compressed; images are compressed into the sink as they are
-// drawn. What must wait for the end (the fonts, cut down to the glyphs used, and the
+// ends and then compressed on a worker thread while the next page is drawn (written
+// when that page ends); images are compressed into the sink as they are drawn. What must wait for the end (the fonts, cut down to the glyphs used, and the
 // page tree) is written by Finish().
 //
 // Order of calls: BeginPage, drawing, EndPage, as often as there are pages, then
@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/pdf/OneBitImage.h"
 #include "platform/pdf/PdfFontSet.h"
 #include "platform/pdf/PdfObjects.h"
 #include "platform/pdf/TrueTypeFace.h"
@@ -53,11 +54,10 @@ class PdfWriter {
   // A straight black line with round ends and joins; width 0 is the thinnest line the
   // output device can draw.
   void Line(int x1, int y1, int x2, int y2, int width);
-  // A one-bit image of width x height pixels (row 0 at the top; each row
-  // ceil(width / 8) bytes, most significant bit first, a clear bit black) stretched over
-  // the rectangle. row(y) gives row y; rows are asked in order, each once.
-  using ImageRow = std::function<const std::uint8_t*(int y)>;
-  void Image(int left, int top, int right, int bottom, int width, int height, const ImageRow& row);
+  // A one-bit image of width x height pixels (row 0 at the top) stretched over the
+  // rectangle; row(y) gives row y as OneBitImage.h says, which also tells how it is
+  // packed.
+  void Image(int left, int top, int right, int bottom, int width, int height, const ImageRows& row);
   void EndPage();
 
   // Writes the fonts, the page tree and the cross-reference table: the document is

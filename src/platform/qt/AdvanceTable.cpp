@@ -33,14 +33,16 @@ bool StandsAlone(QChar ch) {
 }  // namespace
 
 AdvanceTable::AdvanceTable(const QFont& font, const QFontMetrics& metrics) {
+  advance_.fill(kUnmeasurable);
   if (!QFontInfo(font).fixedPitch()) return;
   std::string probe;
   for (int b = 0; b < 256; ++b) {
     const std::string byte(1, static_cast<char>(b));
     const QString ch = AnsiToQString(byte);
     if (ch.size() != 1 || !StandsAlone(ch[0])) continue;
-    advance_[static_cast<std::size_t>(b)] = metrics.horizontalAdvance(ch[0]);
-    measurable_[static_cast<std::size_t>(b)] = true;
+    const int advance = metrics.horizontalAdvance(ch[0]);
+    if (advance < 0) continue;
+    advance_[static_cast<std::size_t>(b)] = advance;
     probe += byte;
   }
   // The measurable characters in a row, forwards, backwards and twice, must measure as
@@ -55,12 +57,15 @@ AdvanceTable::AdvanceTable(const QFont& font, const QFontMetrics& metrics) {
 
 std::optional<int> AdvanceTable::Width(const std::string& ansi) const {
   if (!usable_) return std::nullopt;
+  // No branch per character: an unmeasurable one shows in the entries OR-ed together.
   long long width = 0;
-  for (char c : ansi) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    if (!measurable_[byte]) return std::nullopt;
-    width += advance_[byte];
+  std::int32_t any_unmeasurable = 0;
+  for (const char c : ansi) {
+    const std::int32_t advance = advance_[static_cast<unsigned char>(c)];
+    width += advance;
+    any_unmeasurable |= advance;
   }
+  if (any_unmeasurable < 0) return std::nullopt;
   // Wider than any page by far: the largest width says so, and a longer text never
   // measures narrower than its prefix.
   return static_cast<int>(std::min<long long>(width, INT_MAX));

@@ -14,6 +14,7 @@
 #include <QFontMetrics>
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -28,7 +29,9 @@ class AdvanceTable {
   std::optional<int> Width(const std::string& ansi) const;
 
  private:
+  // A character Qt must measure has a negative entry; the advances of the others.
+  static constexpr std::int32_t kUnmeasurable = -(1 << 30);
+
   bool usable_ = false;
-  std::array<int, 256> advance_{};
-  std::array<bool, 256> measurable_{};
+  std::array<std::int32_t, 256> advance_{};
 };

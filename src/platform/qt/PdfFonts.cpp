@@ -1,7 +1,9 @@
 #include "platform/qt/PdfFonts.h"
 
 #include <map>
+#include <string>
 
+#include "platform/CodePages.h"
 #include "platform/qt/AnsiText.h"
 
 namespace {
@@ -30,9 +32,25 @@ GlyphMap::GlyphMap(const QFont& font, const QFontMetrics& metrics)
     : raw_(QRawFont::fromFont(font)), key_(FaceKey(raw_)), metrics_(metrics), glyphs_(0x10000), known_(0x10000, false) {}
 
 void GlyphMap::Glyphs(const std::string& ansi, std::vector<PdfGlyph>& glyphs) {
-  const QString text = AnsiToQString(ansi);
-  glyphs.resize(static_cast<std::size_t>(text.size()));
-  for (qsizetype i = 0; i < text.size(); ++i) glyphs[static_cast<std::size_t>(i)] = GlyphOf(text[i].unicode());
+  if (AnsiCodePage() != byte_page_) {
+    byte_known_.fill(false);
+    byte_page_ = AnsiCodePage();
+  }
+  glyphs.resize(ansi.size());
+  PdfGlyph* out = glyphs.data();
+  for (const char c : ansi) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (!byte_known_[byte]) LearnByte(byte);
+    *out++ = byte_glyph_[byte];
+  }
+}
+
+// The ANSI page gives every byte one character (AnsiText.h), so a byte's glyph is
+// worked out once per page.
+void GlyphMap::LearnByte(unsigned char byte) {
+  const QString character = AnsiToQString(std::string(1, static_cast<char>(byte)));
+  byte_glyph_[byte] = GlyphOf(character.isEmpty() ? char16_t{0} : character[0].unicode());
+  byte_known_[byte] = true;
 }
 
 const PdfGlyph& GlyphMap::GlyphOf(char16_t unit) {

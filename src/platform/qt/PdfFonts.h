@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QRawFont>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,10 +36,14 @@ class GlyphMap {
 
  private:
   const PdfGlyph& GlyphOf(char16_t unit);
+  void LearnByte(unsigned char byte);
 
   QRawFont raw_;
   QString key_;
   QFontMetrics metrics_;
   std::vector<PdfGlyph> glyphs_;  // by UTF-16 unit
   std::vector<bool> known_;
+  std::array<PdfGlyph, 256> byte_glyph_{};
+  std::array<bool, 256> byte_known_{};
+  int byte_page_ = 0;  // the ANSI page byte_glyph_ holds glyphs for
 };

@@ -3,8 +3,9 @@
 // the portable layer has without them.
 #pragma once
 
-// Creates the application object (offscreen when there is no display), silences Qt's
-// own messages and installs the Qt print device as the printer object's device.
+// Silences Qt's own messages and installs the Qt print device as the printer
+// object's device. The application object is created on first need, with argc and
+// argv, which must outlive it (QtApplication.h).
 void InstallQtPlatform(int& argc, char** argv);
 // Frees the printer object and the application object, in that order.
 void ShutdownQtPlatform();

@@ -9,6 +9,7 @@
 #include "platform/Forms.h"
 #include "platform/Printers.h"
 #include "platform/qt/FontLanguage.h"
+#include "platform/qt/QtApplication.h"
 #include "platform/qt/QtBackends.h"
 #include "platform/qt/QtPrintDevice.h"
 
@@ -31,6 +32,9 @@ class KestrinApplication final : public QApplication {
 };
 
 std::unique_ptr<KestrinApplication> g_application;
+// What the application object is made with (the program's path only).
+int* g_argc = nullptr;
+char** g_argv = nullptr;
 
 // The program never writes to the console, Qt's own warnings included.
 void DropMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
@@ -62,10 +66,16 @@ std::unique_ptr<PrintDevice> MakeQtPrintDevice() { return std::make_unique<QtPri
 void InstallQtPlatform(int& argc, char** argv) {
   qInstallMessageHandler(DropMessage);
   ChooseFontLanguage();
-  ChoosePlatform();
-  g_application = std::make_unique<KestrinApplication>(argc, argv);
-  SetHasDisplay(PlatformHasDisplay());
+  g_argc = &argc;
+  g_argv = argv;
   SetPrintDeviceFactory(MakeQtPrintDevice);
+}
+
+void RequireQtApplication() {
+  if (g_application || !g_argc) return;
+  ChoosePlatform();
+  g_application = std::make_unique<KestrinApplication>(*g_argc, g_argv);
+  SetHasDisplay(PlatformHasDisplay());
 }
 
 void ShutdownQtPlatform() {

@@ -21,6 +21,7 @@
 #include "platform/qt/CupsQueues.h"
 #include "platform/qt/PdfFonts.h"
 #include "platform/qt/PdfOutputFile.h"
+#include "platform/qt/QtApplication.h"
 #include "platform/pdf/PdfWriter.h"
 
 namespace {
@@ -170,6 +171,7 @@ void QtPrintDevice::LoadPrinters() {
   if (loaded_) return;
   loaded_ = true;
   if (CupsAnswers()) {
+    RequireQtApplication();  // Qt Print Support lists the queues
     const QString default_name = QPrinterInfo::defaultPrinterName();
     for (const QString& name : QPrinterInfo::availablePrinterNames()) {
       if (name == default_name) default_ = static_cast<int>(names_.size());
@@ -206,6 +208,7 @@ void QtPrintDevice::SelectPrinter(int index) {
   copies_ = 1;
   if (PdfSelected()) return;
 
+  RequireQtApplication();
   const QString name = QString::fromStdString(names_[index]);
   auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
   printer->setPrinterName(name);
@@ -315,22 +318,31 @@ PdfDocument& QtPrintDevice::Document() {
 
 void QtPrintDevice::SelectFont(const DeviceFont& font) {
   const int dpi = selected_ >= 0 ? Resolution() : kPdfResolution;
-  // The canvas hands the font over again after every change of any of its properties;
-  // building the tables again for the same font would be most of a text job's time.
-  if (metrics_ && font == device_font_ && dpi == metrics_dpi_) return;
+  // The canvas hands the font over after every change of any of its properties and
+  // before every drawing. The font is made (Qt's font, metrics and tables) on its first
+  // use: the same font handed over again costs nothing, and a job that draws no text
+  // never starts the fonts.
+  if (font == device_font_ && dpi == metrics_dpi_) return;
   device_font_ = font;
   metrics_dpi_ = dpi;
-  QFont qfont(QString::fromStdString(font.name));
+  metrics_.reset();
+}
+
+void QtPrintDevice::MakeFont() {
+  if (metrics_dpi_ == 0) metrics_dpi_ = selected_ >= 0 ? Resolution() : kPdfResolution;  // no font handed over yet
+  const int dpi = metrics_dpi_;
+  RequireQtApplication();  // the font database
+  QFont qfont(QString::fromStdString(device_font_.name));
   qfont.setHintingPreference(QFont::PreferFullHinting);  // whole-pixel advances
-  qfont.setBold(font.style & fsBold);
-  qfont.setItalic(font.style & fsItalic);
-  qfont.setUnderline(font.style & fsUnderline);
-  qfont.setStrikeOut(font.style & fsStrikeOut);
+  qfont.setBold(device_font_.style & fsBold);
+  qfont.setItalic(device_font_.style & fsItalic);
+  qfont.setUnderline(device_font_.style & fsUnderline);
+  qfont.setStrikeOut(device_font_.style & fsStrikeOut);
   measure_surface_ = QImage(1, 1, QImage::Format_Mono);
   measure_surface_.setDotsPerMeterX(qRound(dpi / 0.0254));
   measure_surface_.setDotsPerMeterY(qRound(dpi / 0.0254));
 
-  int pixels = font.height == 0 ? -qRound(kDefaultFontPoints * dpi / 72.0) : font.height;
+  int pixels = device_font_.height == 0 ? -qRound(kDefaultFontPoints * dpi / 72.0) : device_font_.height;
   if (pixels > 0) pixels = -EmForCell(qfont, pixels);
   qfont.setPixelSize(std::max(1, -pixels));
   font_ = qfont;
@@ -340,7 +352,7 @@ void QtPrintDevice::SelectFont(const DeviceFont& font) {
 }
 
 const QFontMetrics& QtPrintDevice::Metrics() {
-  if (!metrics_) SelectFont(device_font_);
+  if (!metrics_) MakeFont();
   return *metrics_;
 }
 

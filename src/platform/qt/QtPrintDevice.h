@@ -78,6 +78,7 @@ class QtPrintDevice final : public PrintDevice {
   int Resolution() const;
   PdfDocument& Document();
   const QFontMetrics& Metrics();
+  void MakeFont();
   std::unique_ptr<DocumentOutput> OpenOutput(const std::string& title);
 
   bool loaded_ = false;
@@ -102,7 +103,7 @@ class QtPrintDevice final : public PrintDevice {
   QFont font_;
   QImage measure_surface_;  // gives metrics the printer's resolution between documents
   std::unique_ptr<QFontMetrics> metrics_;
-  int metrics_dpi_ = 0;  // the resolution metrics_ measure at
+  int metrics_dpi_ = 0;  // the resolution the font is made at; 0 before any font is handed over
   std::unique_ptr<AdvanceTable> advances_;  // fast widths for the font of metrics_
   std::unique_ptr<GlyphMap> glyphs_;        // glyphs and advances for the font of metrics_
   std::vector<PdfGlyph> run_;               // the glyphs of the text being drawn

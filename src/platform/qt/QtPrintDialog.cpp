@@ -23,6 +23,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Printers.h"
 #include "platform/qt/AnsiText.h"
+#include "platform/qt/QtApplication.h"
 #include "platform/qt/QtBackends.h"
 
 namespace {
@@ -103,6 +104,7 @@ class PrinterChoiceDialog final : public QDialog {
 class QtPrintDialogBackend final : public PrintDialogBackend {
  public:
   bool Execute(TPrintDialog& dialog) override {
+    RequireQtApplication();
     // Offscreen, nobody could answer: the modal loop would never end.
     if (!HasDisplay()) throw EPrinter(NoDisplayForPrintDialog());
     TPrinter& printer = Printer();

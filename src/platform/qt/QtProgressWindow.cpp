@@ -14,6 +14,7 @@
 
 #include "platform/Forms.h"
 #include "platform/qt/AnsiText.h"
+#include "platform/qt/QtApplication.h"
 #include "platform/qt/QtBackends.h"
 #include "platform/qt/QtFormWindow.h"
 
@@ -151,6 +152,7 @@ class QtFormWindow final : public FormWindow {
 };
 
 std::unique_ptr<FormWindow> MakeQtFormWindow(TForm& form) {
+  RequireQtApplication();
   // Without an application object there is nothing to show windows with; the form
   // then keeps its state only.
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "support/PdfReadback.h"
+#include "platform/qt/QtApplication.h"
 #include "platform/qt/QtBackends.h"
 #include "lineprint/LinePrint.h"
 #include "lineprint/PrintProg.h"
@@ -86,6 +87,7 @@ class VirtualScreen : public ::testing::Environment {
     setenv("LC_ALL", "C", 1);
     InstallQtPlatform(argc_, argv_);
     InstallQtProgressWindow();
+    RequireQtApplication();  // the backend starts Qt on first need; the test asks at once
     if (!HasDisplay()) Fail("Qt could not use the X server " + display_);
   }
 

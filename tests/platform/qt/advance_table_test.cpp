@@ -74,6 +74,7 @@ TEST(AdvanceTable, StepsAsideForControlCharactersAndProportionalFonts) {
   const AdvanceTable table(courier.font, *courier.metrics);
   EXPECT_FALSE(table.Width(std::string("a\tb")).has_value());
   EXPECT_FALSE(table.Width(std::string("page\fbreak")).has_value());
+  EXPECT_FALSE(table.Width(std::string("end\x7F")).has_value());
   EXPECT_FALSE(table.Width(std::string("co\xADop")).has_value()) << "a soft hyphen is invisible inside a word";
   EXPECT_EQ(table.Width(""), 0);
 

@@ -185,7 +185,7 @@ TEST_F(PdfPrinter, StretchDrawKeepsOneBitPerPixelAndItsColours) {
   fields >> page_no >> num >> type >> width >> height >> color >> comp >> bpc >> enc;
   EXPECT_EQ(width + "x" + height, "300x200") << list;
   EXPECT_EQ(bpc, "1") << list;
-  EXPECT_EQ(enc, "image") << list;  // Flate, not JPEG
+  EXPECT_EQ(enc, "ccitt") << list;  // G4 for a picture this plain; lossless, never JPEG
 
   // Rendered at 6 dpi, one output pixel is 100 device pixels: the drawn rectangle
   // starts 1.5 output pixels into the page (the strip) and is 30 x 20 of them.

@@ -1,0 +1,38 @@
+// A thread of its own that compresses one piece at a time while the caller goes on:
+// the writer hands over a finished page's drawing and lays out the next page meanwhile.
+// One thread serves the worker's whole life (started on first use), not one per page.
+// On a machine with a single processor the piece is compressed at once, in Start.
+//
+// Order of calls: Start, then Result before the next Start. Result hands back what
+// Deflate (Deflate.h) would have, or throws what it would have thrown.
+#pragma once
+
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <thread>
+
+class DeflateWorker {
+ public:
+  DeflateWorker();
+  // Waits for the piece in hand, if any, and ends the thread.
+  ~DeflateWorker();
+  DeflateWorker(const DeflateWorker&) = delete;
+  DeflateWorker& operator=(const DeflateWorker&) = delete;
+
+  void Start(std::string data, int level);
+  std::string Result();
+
+ private:
+  void Run();
+
+  const bool inline_ = std::thread::hardware_concurrency() < 2;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool busy_ = false, stopping_ = false;
+  std::string data_, packed_;
+  int level_ = 0;
+  std::exception_ptr failure_;
+  std::thread thread_;  // last: started after everything it uses
+};
