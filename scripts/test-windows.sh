@@ -5,6 +5,8 @@
 #
 #   scripts/test-windows.sh            install (as root), prefix, build, tests
 #   SKIP_INSTALL=1 scripts/test-windows.sh
+#   SKIP_INSTALL=1 scripts/test-windows.sh -R routes   only the tests CTest selects
+#                                      with these arguments (no end-to-end tests)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -53,20 +55,27 @@ cmake --build "$build" -j"$(nproc)"
 ls -l "$build/src/spooler/kestrin.exe"
 end build
 
-# The printing tests need printers and a display: Wine lists the CUPS scheduler's
-# queues as the system's printers (started here for the tests when none answers, as
-# scripts/test.sh does), and shows the print dialog and the progress window on an Xvfb
-# display of their own. Without them those tests skip and say so.
-cups_started=
+# The printing tests need printers and a display: Wine lists the CUPS queues as the
+# system's printers. As root a scheduler of the tests' own is started for the run
+# (scripts/cups.sh, in a temporary folder, apart from the machine's CUPS) and named in
+# CUPS_SERVER, which Wine's libcups honours as the Linux tests' does; the print dialog
+# and the progress window get an Xvfb display of their own. Without them those tests
+# skip and say so.
+cups_folder=
 xvfb_pid=
 stop_services() {
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-  if [ -n "$cups_started" ]; then "$root/scripts/cups.sh" stop || true; fi
+  if [ -n "$cups_folder" ]; then "$root/scripts/cups.sh" stop "$cups_folder" || true; fi
 }
 trap 'stop_wine; stop_services' EXIT
+unset CUPS_SERVER
 if [ "$(id -u)" = 0 ]; then
-  scripts/cups.sh answers || cups_started=1
-  scripts/cups.sh start || echo "test-windows.sh: no CUPS scheduler: the printing tests skip" >&2
+  cups_folder=$(mktemp -d /tmp/kestrin-cups-XXXXXX)
+  if scripts/cups.sh start "$cups_folder"; then
+    export CUPS_SERVER=$cups_folder/cups.sock
+  else
+    echo "test-windows.sh: no test scheduler: the printing tests skip" >&2
+  fi
 fi
 if command -v Xvfb >/dev/null; then
   display=99
@@ -79,8 +88,9 @@ fi
 
 begin tests
 cd "$build"
-ctest --output-on-failure -j"$(nproc)" --timeout 900 </dev/null
+ctest --output-on-failure -j"$(nproc)" --timeout 900 "$@" </dev/null
 end tests
+[ $# -eq 0 ] || exit 0
 
 # The end-to-end tests of kestrin.exe run on the Linux side: they read the cups-pdf
 # output back with poppler and compare it with the Linux build's, so they live in the

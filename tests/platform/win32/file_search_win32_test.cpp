@@ -8,8 +8,8 @@
 #include <map>
 #include <string>
 
-#include "support/TempDir.h"
-#include "Win32Fixture.h"
+#include "support/ScratchFolder.h"
+#include "support/Win32Fixture.h"
 #include "platform/FileSearch.h"
 #include "platform/FileTime.h"
 #include "platform/PathUtils.h"
@@ -47,7 +47,7 @@ const AttributeCase kAttributes[] = {
 };
 
 TEST(FileSearchWin32, ReportsTheAttributesTheFileSystemKeeps) {
-  TempDir dir;
+  ScratchFolder dir;
   for (const AttributeCase& c : kAttributes) {
     WriteFile(dir / c.name, "job");
     if (c.set != 0) {
@@ -79,7 +79,7 @@ TEST(FileSearchWin32, ReportsTheAttributesTheFileSystemKeeps) {
 }
 
 TEST(FileSearchWin32, ReportsTheLastWriteTimeAsSet) {
-  TempDir dir;
+  ScratchFolder dir;
   WriteFile(dir / "job.bin", "job");
   // 2024-02-29 13:45:17.5 UTC
   const std::uint64_t written = 133'536'879'175'000'000;
@@ -89,7 +89,7 @@ TEST(FileSearchWin32, ReportsTheLastWriteTimeAsSet) {
 }
 
 TEST(FileSearchWin32, MissingFolderOrNoMatchStartsNoSearch) {
-  TempDir dir;
+  ScratchFolder dir;
   WIN32_FIND_DATAA entry;
   EXPECT_EQ(FindFirstFileA(dir / "absent\\*.*", entry), nullptr);
   EXPECT_EQ(FindFirstFileA(dir / "*.none", entry), nullptr);

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "support/ChildProcess.h"
-#include "support/TempDir.h"
-#include "Win32Fixture.h"
+#include "support/ScratchFolder.h"
+#include "support/Win32Fixture.h"
 #include "platform/NamedLock.h"
 
 namespace {
@@ -39,9 +39,10 @@ TEST(NamedLockWin32, ObjectOfAnotherKindCannotBeTheLock) {
   EXPECT_EQ(CreateNamedObject(name, exists), 0);
 }
 
-// The real program in a folder of its own, with one text job waiting. With no printer
-// on this system a queue run that gets the lock fails on the job (exit code 1) and
-// deletes it; one that finds the lock taken ends at once with 0 and touches nothing.
+// The real program in a folder of its own, with one text job waiting. A queue run that
+// gets the lock takes the job up: it prints it (when the system has a printer) or fails
+// on it (when it has none), and deletes it either way. One that finds the lock taken
+// ends at once with 0 and touches nothing.
 class KestrinLockTest : public testing::Test {
  protected:
   KestrinLockTest() {
@@ -50,7 +51,7 @@ class KestrinLockTest : public testing::Test {
   }
   int RunQueue() { return RunProgram(program_, {"print"}); }
 
-  TempDir dir_;
+  ScratchFolder dir_;
   std::string program_ = dir_ / "kestrin.exe";
   std::string job_ = dir_ / "PRINT\\job.txt";
 };
@@ -64,7 +65,7 @@ TEST_F(KestrinLockTest, HeldLockKeepsTheSecondInstanceIdle) {
   EXPECT_TRUE(std::filesystem::exists(job_));
   CloseNamedObject(lock);
 
-  EXPECT_EQ(RunQueue(), 1);
+  RunQueue();
   EXPECT_FALSE(std::filesystem::exists(job_));
 }
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "Win32Fixture.h"
+#include "support/Win32Fixture.h"
 #include "platform/Exceptions.h"
 #include "platform/Registry.h"
 

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "support/TempDir.h"
-#include "Win32Fixture.h"
+#include "support/ScratchFolder.h"
+#include "support/Win32Fixture.h"
 #include "platform/Exceptions.h"
 #include "platform/FileSearch.h"
 #include "platform/FileStream.h"
@@ -31,7 +31,7 @@ class ShareModesTest : public testing::Test {
     return data.identity;
   }
 
-  TempDir dir_;
+  ScratchFolder dir_;
   std::string file_ = dir_ / "job.txt";
 };
 
@@ -87,21 +87,27 @@ TEST_F(ShareModesTest, JobFileIsChangedWhenTheEntryIsNoLongerTheListedFile) {
 
 // While the queue holds a job, writers are refused, the job printers' streams (even
 // an exclusive one) read through the queue's open, and the entry can be deleted.
+// Windows keeps a deleted file's name until the last handle on it closes (or, with
+// the newer delete semantics, drops it at once): the name is surely gone once the
+// queue lets the job go.
 TEST_F(ShareModesTest, HeldJobFileRefusesWritersAndIsReadThroughItsOpen) {
-  TJobFile job(file_, Listed(file_));
-  ASSERT_EQ(job.Result(), joOpen);
-  EXPECT_TRUE(job.Identity() == Listed(file_));
-  HeldFile writer(file_, true, kShareRead | kShareWrite | kShareDelete);
-  EXPECT_FALSE(writer.IsOpen());
   {
-    TFileStream stream(file_, fmOpenRead | fmShareExclusive);
-    char buffer[16] = {};
-    EXPECT_EQ(stream.Read(buffer, sizeof buffer), 9);
-    EXPECT_STREQ(buffer, "job bytes");
+    TJobFile job(file_, Listed(file_));
+    ASSERT_EQ(job.Result(), joOpen);
+    EXPECT_TRUE(job.Identity() == Listed(file_));
+    HeldFile writer(file_, true, kShareRead | kShareWrite | kShareDelete);
+    EXPECT_FALSE(writer.IsOpen());
+    EXPECT_EQ(writer.OpenError(), kErrorSharingViolation);
+    {
+      TFileStream stream(file_, fmOpenRead | fmShareExclusive);
+      char buffer[16] = {};
+      EXPECT_EQ(stream.Read(buffer, sizeof buffer), 9);
+      EXPECT_STREQ(buffer, "job bytes");
+    }
+    EXPECT_TRUE(job.StillNamedBy(file_));
+    EXPECT_TRUE(std::filesystem::remove(file_));
   }
-  EXPECT_TRUE(job.StillNamedBy(file_));
-  EXPECT_TRUE(std::filesystem::remove(file_));
-  EXPECT_FALSE(job.StillNamedBy(file_));
+  EXPECT_FALSE(std::filesystem::exists(file_));
 }
 
 TEST_F(ShareModesTest, DenyWriteStreamFailsWhileAWriterHoldsTheFile) {

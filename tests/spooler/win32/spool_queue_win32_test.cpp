@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "support/TempDir.h"
-#include "../../platform/win32/Win32Fixture.h"
+#include "support/ScratchFolder.h"
+#include "support/Win32Fixture.h"
 #include "platform/FileSearch.h"
 #include "platform/PathUtils.h"
 #include "spooler/SpoolQueue.h"
@@ -50,7 +50,7 @@ class SpoolQueueWin32Test : public testing::Test {
     return names;
   }
 
-  TempDir dir_;
+  ScratchFolder dir_;
   std::vector<std::string> printed_;
   std::function<void(const std::string& name)> onPrint_;
 
@@ -125,9 +125,10 @@ TEST_F(SpoolQueueWin32Test, FileStillBeingWrittenWaits) {
   EXPECT_TRUE(Names().empty());
 }
 
-// Reopened for writing while its job prints: not deleted, and not printed again in the
-// same run.
-TEST_F(SpoolQueueWin32Test, FileReopenedDuringItsJobIsKept) {
+// A producer that opens the file for writing again while its job prints is refused:
+// the queue holds the job denying writers, so what printed is what gets deleted, once.
+// (On Linux, with no such share modes, the file is kept instead.)
+TEST_F(SpoolQueueWin32Test, FileCannotBeReopenedDuringItsJob) {
   const std::string reopened = Job("reopened", kT0);
   Job("next", kT0 + kDay);
   std::unique_ptr<HeldFile> writer;
@@ -135,8 +136,11 @@ TEST_F(SpoolQueueWin32Test, FileReopenedDuringItsJobIsKept) {
     if (name == "reopened") writer = std::make_unique<HeldFile>(reopened, true, kShareRead | kShareWrite);
   };
   ProcessSpool();
+  ASSERT_NE(writer, nullptr);
+  EXPECT_FALSE(writer->IsOpen());
+  EXPECT_EQ(writer->OpenError(), kErrorSharingViolation);
   EXPECT_EQ(printed_, (std::vector<std::string>{"reopened", "next"}));
-  EXPECT_EQ(Names(), std::set<std::string>{"reopened"});
+  EXPECT_TRUE(Names().empty());
 }
 
 }  // namespace

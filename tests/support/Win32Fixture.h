@@ -47,5 +47,32 @@ class NamedMutex {
   void* handle_;
 };
 
+// One of the user's regional settings (a LOCALE_S... value of SetLocaleInfoA) changed
+// while the object lives, and put back afterwards.
+class ScopedUserLocaleInfo {
+ public:
+  ScopedUserLocaleInfo(std::uint32_t type, const std::string& value);
+  ~ScopedUserLocaleInfo();
+  ScopedUserLocaleInfo(const ScopedUserLocaleInfo&) = delete;
+  ScopedUserLocaleInfo& operator=(const ScopedUserLocaleInfo&) = delete;
+
+  bool Changed() const { return changed_; }
+
+ private:
+  std::uint32_t type_;
+  std::string earlier_;
+  bool changed_ = false;
+};
+
+constexpr std::uint32_t kLocaleShortDate = 0x1F, kLocaleTimeFormat = 0x1003, kLocaleDecimal = 0x0E;
+
 // Removes HKEY_CURRENT_USER\<path> with everything below it; true when it is gone.
 bool DeleteUserKeyTree(const std::string& path);
+
+// Removes the user's (or the machine's) Software\Quillon\Debug key with everything
+// below it; true when it is gone.
+bool RemoveDebugKey(bool machine);
+
+// Imports a .reg file into the registry with the system's own "reg import"; true when
+// it succeeded.
+bool ImportRegFile(const std::string& path);

@@ -1,5 +1,6 @@
-#include "Win32Fixture.h"
+#include "support/Win32Fixture.h"
 
+#include <process.h>
 #include <windows.h>
 
 bool SetAttributes(const std::string& path, std::uint32_t attributes) {
@@ -38,7 +39,35 @@ NamedMutex::~NamedMutex() {
   if (handle_ != nullptr) CloseHandle(handle_);
 }
 
-bool DeleteUserKeyTree(const std::string& path) {
-  const LSTATUS result = RegDeleteTreeA(HKEY_CURRENT_USER, path.c_str());
-  return result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND;
+ScopedUserLocaleInfo::ScopedUserLocaleInfo(std::uint32_t type, const std::string& value) : type_(type) {
+  char buffer[128];
+  const int length = GetLocaleInfoA(LOCALE_USER_DEFAULT, type, buffer, sizeof buffer);
+  if (length <= 0) return;
+  earlier_.assign(buffer, static_cast<std::size_t>(length - 1));
+  changed_ = SetLocaleInfoA(LOCALE_USER_DEFAULT, type, value.c_str()) != 0;
+}
+
+ScopedUserLocaleInfo::~ScopedUserLocaleInfo() {
+  if (changed_) SetLocaleInfoA(LOCALE_USER_DEFAULT, type_, earlier_.c_str());
+}
+
+namespace {
+
+bool DeleteKeyTree(HKEY root, const std::string& path) {
+  const LSTATUS result = RegDeleteTreeA(root, path.c_str());
+  if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND) return false;
+  const LSTATUS removed = RegDeleteKeyA(root, path.c_str());
+  return removed == ERROR_SUCCESS || removed == ERROR_FILE_NOT_FOUND;
+}
+
+}  // namespace
+
+bool DeleteUserKeyTree(const std::string& path) { return DeleteKeyTree(HKEY_CURRENT_USER, path); }
+
+bool RemoveDebugKey(bool machine) {
+  return DeleteKeyTree(machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, "Software\\Quillon\\Debug");
+}
+
+bool ImportRegFile(const std::string& path) {
+  return _spawnlp(_P_WAIT, "reg.exe", "reg", "import", path.c_str(), nullptr) == 0;
 }
