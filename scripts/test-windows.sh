@@ -49,8 +49,11 @@ begin build
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
 launcher=()
 if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache); fi
+# KESTRIN_CMAKE_ARGS adds configure options, as for scripts/build.sh (CI: warnings as
+# errors).
+read -r -a extra_args <<<"${KESTRIN_CMAKE_ARGS:-}"
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
-  "${launcher[@]}" >/dev/null
+  "${launcher[@]}" "${extra_args[@]}" >/dev/null
 cmake --build "$build" -j"$(nproc)"
 ls -l "$build/src/spooler/kestrin.exe"
 end build
