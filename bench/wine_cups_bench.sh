@@ -1,30 +1,43 @@
 #!/usr/bin/env bash
 # Times one text job and one raster job through the Windows build under Wine and
-# through the Linux build, in the same run, onto the same cups-pdf queue (an A4 queue
-# of its own, made for the run and removed after it, so that a long job never holds up
-# the shared queues of scripts/cups.sh), and splits each time into the program's share
-# and the share of CUPS's filters and cups-pdf:
-#   program   from the start of the queue run to its end (the job handed to CUPS)
+# through the Linux build, in the same run, onto the same cups-pdf queue of a CUPS
+# scheduler of the benchmark's own (scripts/cups.sh, in a temporary folder, stopped and
+# removed after the run, so that a long job never holds up anybody else's queues), and
+# splits each time into the program's share and the share of CUPS's filters and
+# cups-pdf:
+#   program   from the start of the queue run to its end (the job handed to CUPS);
+#             under Wine this holds Wine's start, its GDI and the PostScript driver
 #   CUPS      from then until CUPS reports the job completed (cups-pdf has written it)
-# Per page: the total divided by the pages cups-pdf wrote.
+# Per page: the total divided by the pages cups-pdf wrote. Last, the run of each build
+# on an empty spool folder (Wine's start with a warm wineserver, next to the Linux
+# binary's).
 #
 #   bench/wine_cups_bench.sh LINUX_KESTRIN KESTRIN_EXE TEXT_JOB RASTER_JOB
 #
-# TEXT_JOB and RASTER_JOB are the benchmark inputs (make-inputs.sh: text/large.txt,
-# and a raster job made from its pages with kestrin-rasterenc). WINEPREFIX must name a
-# prefix made by scripts/wine-prefix.sh, whose wineserver this keeps warm for the runs.
+# TEXT_JOB and RASTER_JOB are the benchmark inputs (make-inputs.sh: text/large.txt or a
+# slice of it, and a raster job made from its pages with kestrin-rasterenc). WINEPREFIX
+# must name a prefix made by scripts/wine-prefix.sh, whose wineserver this keeps warm
+# for the runs. Run as root (the scheduler needs it).
 set -euo pipefail
+root_dir=$(cd "$(dirname "$0")/.." && pwd)
 linux=${1:?usage: $0 LINUX_KESTRIN KESTRIN_EXE TEXT_JOB RASTER_JOB}
 windows=${2:?}
 text_job=${3:?}
 raster_job=${4:?}
 : "${WINEPREFIX:?WINEPREFIX must name a Wine prefix (scripts/wine-prefix.sh)}"
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-queue=KestrinBench$$
+queue=KestrinPDF
 work=$(mktemp -d)
-trap 'wineserver -k </dev/null >/dev/null 2>&1 || true; lpadmin -x "$queue" 2>/dev/null || true; rm -rf "$work"' EXIT
-lpadmin -p "$queue" -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd -o PageSize=A4 -o Label=2 -o TitlePref=1 -E
-wineserver -p </dev/null >/dev/null 2>&1
+scheduler=$(mktemp -d /tmp/kestrin-bench-cups-XXXXXX)
+cleanup() {
+  wineserver -k </dev/null >/dev/null 2>&1 || true
+  "$root_dir/scripts/cups.sh" stop "$scheduler" || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+"$root_dir/scripts/cups.sh" start "$scheduler"
+export CUPS_SERVER=$scheduler/cups.sock
+wineserver -p </dev/null >/dev/null 2>&1 || true
 
 now() { date +%s.%N; }
 latest_job() { lpstat -W all -o "$queue" 2>/dev/null | sed -n 's/^[^ ]*-\([0-9]*\) .*/\1/p' | sort -n | tail -1; }
@@ -38,7 +51,7 @@ wait_completed() {
 # The pages of the cups-pdf file of job $1.
 pages_of() {
   local pdf
-  pdf=$(ls -t /var/spool/cups-pdf/*/*"-job_$1.pdf" 2>/dev/null | head -1)
+  pdf=$(ls -t "$scheduler"/cups-pdf/*/*"-job_$1.pdf" 2>/dev/null | head -1)
   pdfinfo "$pdf" | sed -n 's/^Pages: *//p'
 }
 
@@ -88,9 +101,20 @@ measure "text job, kestrin.exe / Wine" windows "$text_job"
 measure "raster job, Linux build" linux "$raster_job"
 measure "raster job, kestrin.exe / Wine" windows "$raster_job"
 
-# What Wine itself costs a run: starting kestrin.exe on an empty spool folder.
-mkdir -p "$work/empty/PRINT"
-cp "$windows" "$work/empty/kestrin.exe"
-start=$(now)
-env -u DISPLAY wine "$work/empty/kestrin.exe" x </dev/null
-awk -v s="$start" -v e="$(now)" 'BEGIN { printf "%-30s %.2f s\n", "empty run, kestrin.exe / Wine", e - s }'
+# What a run costs with nothing to print: each build on an empty spool folder (for
+# kestrin.exe, Wine's start with the wineserver already running).
+empty_run() {  # label command...
+  local start
+  start=$(now)
+  "${@:2}" </dev/null
+  awk -v label="$1" -v s="$start" -v e="$(now)" 'BEGIN { printf "%-30s %.3f s\n", label, e - s }'
+}
+mkdir -p "$work/empty/bin/PRINT" "$work/empty/runtime" "$work/empty-exe/PRINT"
+chmod 700 "$work/empty/runtime"
+cp "$linux" "$work/empty/bin/kestrin"
+cp "$windows" "$work/empty-exe/kestrin.exe"
+for _ in 1 2 3; do
+  empty_run "empty run, Linux build" env -u DISPLAY HOME="$work/empty" XDG_CONFIG_HOME="$work/empty/config" \
+    XDG_RUNTIME_DIR="$work/empty/runtime" QT_QPA_PLATFORM=offscreen "$work/empty/bin/kestrin" x
+  empty_run "empty run, kestrin.exe / Wine" env -u DISPLAY wine "$work/empty-exe/kestrin.exe" x
+done
