@@ -22,6 +22,9 @@ linux_packages=(
 windows_packages=(
   cmake make g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix googletest
   wine wine64 fonts-liberation xvfb
+  # Wine's printers are the queues of the tests' own CUPS scheduler (Wine reaches them
+  # through libcups); the end-to-end tests read cups-pdf's output back with poppler.
+  cups cups-client cups-bsd libcups2 printer-driver-cups-pdf ghostscript poppler-utils
 )
 if [ "${1:-}" = windows ]; then
   packages=("${windows_packages[@]}")
