@@ -15,7 +15,7 @@
 #include "support/PdfReadback.h"
 #include "support/Installation.h"
 #include "support/RasterReference.h"
-#include "../cups/CupsScheduler.h"
+#include "support/CupsScheduler.h"
 #include "WineSandbox.h"
 
 namespace {

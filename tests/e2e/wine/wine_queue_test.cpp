@@ -11,7 +11,7 @@
 #include "support/PdfReadback.h"
 #include "support/Installation.h"
 #include "support/RasterReference.h"
-#include "../cups/CupsScheduler.h"
+#include "support/CupsScheduler.h"
 #include "PdfPages.h"
 #include "WineSandbox.h"
 
