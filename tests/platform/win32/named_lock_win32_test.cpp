@@ -1,5 +1,6 @@
 // The instance lock as the system keeps it: a named file mapping that another process
-// (the real kestrin.exe) finds taken, and an object of another kind under the name.
+// (the real kestrin.exe) finds taken, and an object of another kind under the name; and
+// the installation's folder lock, a file in the folder opened sharing nothing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include "support/ChildProcess.h"
 #include "support/ScratchFolder.h"
 #include "support/Win32Fixture.h"
+#include "platform/FolderLock.h"
 #include "platform/NamedLock.h"
 
 namespace {
@@ -39,6 +41,27 @@ TEST(NamedLockWin32, ObjectOfAnotherKindCannotBeTheLock) {
   EXPECT_EQ(CreateNamedObject(name, exists), 0);
 }
 
+TEST(FolderLockWin32, SecondTakerFindsItHeldUntilItIsGivenUp) {
+  ScratchFolder dir;
+  const std::string folder = dir.Path().string();
+  FolderLockHandle first = 0, second = 0;
+  ASSERT_EQ(LockFolder(folder, first), flTaken);
+  EXPECT_EQ(LockFolder(folder, second), flHeldElsewhere);
+  EXPECT_EQ(second, 0);
+  EXPECT_TRUE(UnlockFolder(first));
+  EXPECT_EQ(LockFolder(folder, second), flTaken);
+  EXPECT_TRUE(UnlockFolder(second));
+  EXPECT_FALSE(UnlockFolder(0));
+}
+
+TEST(FolderLockWin32, OnlyAnExistingFolderCanBeLocked) {
+  ScratchFolder dir;
+  FolderLockHandle handle = 0;
+  EXPECT_EQ(LockFolder(dir / "missing", handle), flUnavailable);
+  EXPECT_EQ(LockFolder(dir.Write("file.txt"), handle), flUnavailable);
+  EXPECT_EQ(handle, 0);
+}
+
 // The real program in a folder of its own, with one text job waiting. A queue run that
 // gets the lock takes the job up: it prints it (when the system has a printer) or fails
 // on it (when it has none), and deletes it either way. One that finds the lock taken
@@ -67,6 +90,17 @@ TEST_F(KestrinLockTest, HeldLockKeepsTheSecondInstanceIdle) {
 
   RunQueue();
   EXPECT_FALSE(std::filesystem::exists(job_));
+}
+
+// Another queue run of this installation (whatever its session or user) holds the
+// folder lock: this one ends at once and touches nothing, though the named lock was
+// free.
+TEST_F(KestrinLockTest, HeldFolderLockKeepsAQueueRunOfThisInstallationIdle) {
+  FolderLockHandle held = 0;
+  ASSERT_EQ(LockFolder(dir_.Path().string(), held), flTaken);
+  EXPECT_EQ(RunQueue(), 0);
+  EXPECT_TRUE(std::filesystem::exists(job_));
+  UnlockFolder(held);
 }
 
 TEST_F(KestrinLockTest, MutexUnderTheLockNameCountsAsRunning) {
