@@ -36,7 +36,7 @@ ratio() { awk "BEGIN {printf \"%.2f\", $1 / $2}"; }
 run_kestrin() {
   rm -rf "$work/run" "$work/home"
   mkdir -p "$work/run/PRINT" "$work/home" "$work/runtime"
-  cp "$build/src/spooler/kestrin" "$work/run/"
+  cp "$build/src/spooler/kestrin" "$build/src/spooler/kestrin-backends.so" "$work/run/"
   cp "$1" "$work/run/PRINT/$2"
   HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/runtime" \
     CUPS_SERVER="$work/no-cups.sock" LC_ALL=C QT_QPA_PLATFORM=offscreen \

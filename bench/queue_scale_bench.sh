@@ -18,6 +18,9 @@ for count in "${counts[@]}"; do
   mkdir -p "$work/run/PRINT" "$work/home" "$work/runtime"
   chmod 700 "$work/runtime"
   cp "$binary" "$work/run/kestrin"
+  # The printing backends the program loads from its own folder (none in builds from before).
+  module=$(dirname "$binary")/kestrin-backends.so
+  if [ -f "$module" ]; then cp "$module" "$work/run/"; fi
   # Jobs one second apart in age, oldest first by name as well.
   python3 - "$work/run/PRINT" "$count" <<'PY'
 import os, sys, time

@@ -23,7 +23,8 @@ class BenchFolder {
     std::filesystem::create_directory(root_ / "PRINT");
     SpoolActions& actions = SpoolQueueActions();
     actions.executablePath = [this] { return (root_ / "kestrin").string(); };
-    actions.loadPrinterSettings = [] {};
+    actions.loadPrinterSettings = [] { return StoredPrinterSettings{}; };
+    actions.startPrinter = [](const StoredPrinterSettings&) {};
     actions.printTextJob = [](const std::string&) {};
     actions.printRasterJob = [](const std::string&) {};
   }

@@ -10,7 +10,8 @@ scripts/build.sh
 demo=${DEMO_DIR:-/tmp/kestrin-demo}
 rm -rf "$demo"
 mkdir -p "$demo/PRINT" "$demo/config/quillon"
-cp build/src/spooler/kestrin "$demo/"
+# The program and the module with its printing backends, which it loads from its own folder.
+cp build/src/spooler/kestrin build/src/spooler/kestrin-backends.so "$demo/"
 # The demo keeps its own settings: "Print to PDF", one copy, exception log on.
 cat > "$demo/config/quillon/user.reg" <<'REG'
 Windows Registry Editor Version 5.00

@@ -3,8 +3,10 @@
 // anything prints or shows a window, and shuts them down at the very end; tests leave
 // them out and install recording backends instead.
 //
-// Implemented once per system and chosen by CMake: qt/QtPlatformBackends.cpp on Linux,
-// win32/gdi/Win32PlatformBackends.cpp on Windows.
+// Implemented once per system and chosen by CMake: on Linux by the loader of the
+// backend module (posix/PlatformBackends.cpp, see BackendModule.h), which installs
+// stand-ins that load the module on first need; on Windows by
+// win32/gdi/Win32PlatformBackends.cpp, linked in.
 #pragma once
 
 // `programPath` is the program's own path as the system passed it (argv[0]); it must

@@ -24,18 +24,30 @@ std::string CurrentPrinterName(TPrinter& printer) {
 
 }  // namespace
 
-void LoadPrinterSettings() {
+StoredPrinterSettings ReadPrinterSettings() {
   TRegistry registry;  // closes its key on every path
   registry.SetRootKey(HKEY_CURRENT_USER);
-  if (!registry.OpenKeyReadOnly(kSettingsKey)) return;
-  // Both values are read before the printer object is touched, so a bad value leaves
-  // it as it was.
-  const std::string name = registry.ReadString(kPrinterValue);
-  const int copies = registry.ReadInteger(kCopiesValue);
-  TPrinter& printer = Printer();
-  printer.SetPrinterIndex(printer.IndexOfPrinter(name));
-  printer.SetCopies(copies);
+  StoredPrinterSettings settings;
+  if (!registry.OpenKeyReadOnly(kSettingsKey)) return settings;
+  settings.printer = registry.ReadString(kPrinterValue);
+  settings.copies = registry.ReadInteger(kCopiesValue);
+  settings.stored = true;
+  return settings;
 }
+
+void ApplyPrinterSettings(const StoredPrinterSettings& settings) {
+  if (!settings.stored) return;
+  TPrinter& printer = Printer();
+  printer.SetPrinterIndex(printer.IndexOfPrinter(settings.printer));
+  printer.SetCopies(settings.copies);
+}
+
+void StartPrinter(const StoredPrinterSettings& settings) {
+  Printer();
+  ApplyPrinterSettings(settings);
+}
+
+void LoadPrinterSettings() { ApplyPrinterSettings(ReadPrinterSettings()); }
 
 void SavePrinterSettings() {
   TRegistry registry;

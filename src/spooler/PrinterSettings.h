@@ -2,9 +2,30 @@
 // "Printer" (REG_SZ, the printer-list entry) and "Copies" (REG_DWORD).
 #pragma once
 
-// Applies the stored printer and copy count to Printer(). A key that cannot be opened
-// changes nothing. Both values are read before the printer object is touched, so a
-// bad value (ERegistryException) leaves it as it was.
+#include <string>
+
+// The stored choice as read, before the printer object has seen it.
+struct StoredPrinterSettings {
+  bool stored = false;  // false: the key could not be opened, there is nothing to apply
+  std::string printer;
+  int copies = 0;
+};
+
+// Reads and checks both values without touching the printer object; a bad value
+// raises ERegistryException. A key that cannot be opened gives `stored` false.
+StoredPrinterSettings ReadPrinterSettings();
+
+// Selects the stored printer (the first list entry equal to the name without regard
+// to letter case, else the system's default) and the stored copy count on Printer().
+// Nothing stored changes nothing.
+void ApplyPrinterSettings(const StoredPrinterSettings& settings);
+
+// Starts the printer object, and with it the printing system, then applies the
+// settings: what a queue run does once it has a job to print.
+void StartPrinter(const StoredPrinterSettings& settings);
+
+// Reads, then applies: both values are read before the printer object is touched, so
+// a bad value leaves it as it was.
 void LoadPrinterSettings();
 
 // Stores Printer()'s current printer name and copy count, "Printer" first. A key that

@@ -31,8 +31,8 @@ FILETIME CurrentTime() {
 }  // namespace
 
 SpoolActions DefaultSpoolActions() {
-  return {ExecutablePath, LoadPrinterSettings, PrintTextJob, PrintRasterJob, DeleteFile, OpenJobFile,
-          CurrentTime,    Sleep,               true};
+  return {ExecutablePath, ReadPrinterSettings, StartPrinter, PrintTextJob, PrintRasterJob, DeleteFile,
+          OpenJobFile,    CurrentTime,         Sleep,        true};
 }
 
 SpoolActions& SpoolQueueActions() {
@@ -67,7 +67,12 @@ bool FindOldestJob(std::string& jobPath) {
 
 void ProcessSpool() {
   const SpoolActions& actions = SpoolQueueActions();
-  actions.loadPrinterSettings();
+  const StoredPrinterSettings settings = actions.loadPrinterSettings();
   TSpoolRun run(actions);
-  while (const std::unique_ptr<PickedJob> job = run.Next()) run.PrintAndDelete(*job);
+  std::unique_ptr<PickedJob> job = run.Next();
+  if (!job) return;
+  actions.startPrinter(settings);
+  do {
+    run.PrintAndDelete(*job);
+  } while ((job = run.Next()));
 }

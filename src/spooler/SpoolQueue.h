@@ -15,12 +15,17 @@
 
 #include "platform/FileTime.h"
 #include "platform/JobFile.h"
+#include "spooler/PrinterSettings.h"
 
 // What the queue calls on its way. Tests replace these (SpoolQueueActions() returns
 // the live set); by default they are the real routines.
 struct SpoolActions {
   std::function<std::string()> executablePath;
-  std::function<void()> loadPrinterSettings;
+  // Reads and checks the stored printer settings, before the first search.
+  std::function<StoredPrinterSettings()> loadPrinterSettings;
+  // Starts the printer and applies those settings: once, when the first job has been
+  // picked and before it is printed.
+  std::function<void(const StoredPrinterSettings&)> startPrinter;
   std::function<void(const std::string&)> printTextJob;
   std::function<void(const std::string&)> printRasterJob;
   std::function<bool(const std::string&)> deleteFile;
@@ -56,8 +61,14 @@ TDateValue JobTimeStamp(const FILETIME& lastWriteTime);
 // eligible file.
 bool FindOldestJob(std::string& jobPath);
 
-// Applies the stored printer settings once, then prints and deletes the oldest
-// eligible file (as FindOldestJob picks it) until none is left. Each job file is
+// Reads and checks the stored printer settings (a bad value fails the run before any
+// file is looked at), then prints and deletes the oldest eligible file (as
+// FindOldestJob picks it) until none is left. The printer object, and with it the
+// printing system, starts only once the first job is picked, and the settings are
+// applied to it then, before that job's file is printed or deleted: a run that finds
+// nothing to print never starts the printing system (nor asks it for its printers),
+// and a printing system that cannot start, or a stored printer that it refuses,
+// fails the run with every job file still waiting. Each job file is
 // opened once, checked to be the file the listing saw, and read through that open; an
 // entry swapped for a link or another file meanwhile is not printed (the next pick
 // sees it as it is now). The folder's listing is kept from one job to the next while

@@ -129,7 +129,9 @@ class ProcessFaults : public ::testing::Test {
 
   std::vector<LogEntry> LogEntries() const {
     const std::string log = app_.Log();
-    static const std::regex entry("Exception (\\w+) in module kestrin at [0-9A-F]{8,}\\.\r\n(.*)\r\n\r\n\r\n");
+    // The printing failures are raised in the backend module, and the entry names it.
+    static const std::regex entry(
+        "Exception (\\w+) in module (?:kestrin|kestrin-backends\\.so) at [0-9A-F]{8,}\\.\r\n(.*)\r\n\r\n\r\n");
     std::vector<LogEntry> entries;
     for (std::sregex_iterator it(log.begin(), log.end(), entry), end; it != end; ++it)
       entries.push_back({(*it)[1], (*it)[2]});

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/PathUtils.h"
@@ -31,7 +32,13 @@ class SpoolQueueTest : public ::testing::Test {
     // What the queue remembers between runs goes to the test's own state folder.
     environment_.Set("XDG_STATE_HOME", scratch_.Folder("state"));
     actions_->executablePath = [this] { return scratch_ / "kestrin"; };
-    actions_->loadPrinterSettings = [this] { ++settingsLoads_; };
+    actions_->loadPrinterSettings = [this] {
+      ++settingsLoads_;
+      return StoredPrinterSettings{true, "Stored", 3};
+    };
+    actions_->startPrinter = [this](const StoredPrinterSettings& settings) {
+      printerStarts_.push_back({settings.printer, calls_.size()});
+    };
     actions_->printTextJob = [this](const std::string& path) { Record("text", path); };
     actions_->printRasterJob = [this](const std::string& path) { Record("raster", path); };
   }
@@ -50,6 +57,9 @@ class SpoolQueueTest : public ::testing::Test {
   ScopedEnvironment environment_;
   std::string spool_;
   int settingsLoads_ = 0;
+  // Each start of the printer: the settings' printer name, and how many jobs had
+  // printed by then.
+  std::vector<std::pair<std::string, std::size_t>> printerStarts_;
   std::vector<JobCall> calls_;
 
  private:

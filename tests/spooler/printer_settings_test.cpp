@@ -146,6 +146,39 @@ TEST_F(PrinterSettingsTest, LoadOfAnUnknownPrinterWithoutDefaultRaises) {
   EXPECT_EQ(RaisedBy(LoadPrinterSettings), "EPrinter: There is no default printer currently selected");
 }
 
+// A queue run reads the settings first and starts the printer only for its first job:
+// reading must not create the printer object (that would start the printing system).
+TEST_F(PrinterSettingsTest, ReadingLeavesThePrinterObjectUnmadeAndStartingMakesIt) {
+  static int made = 0;
+  made = 0;
+  FreePrinter();
+  SetPrintDeviceFactory([]() -> std::unique_ptr<PrintDevice> {
+    ++made;
+    RecordingDeviceConfig config;
+    config.printers = {"Alpha", "Beta", "Gamma"};
+    config.default_printer = 1;
+    return std::make_unique<RecordingDevice>(config);
+  });
+  Store("\"Printer\"=\"gamma\"\n\"Copies\"=dword:00000003\n");
+  const StoredPrinterSettings settings = ReadPrinterSettings();
+  EXPECT_EQ(made, 0);
+  EXPECT_TRUE(settings.stored);
+  EXPECT_EQ(settings.printer, "gamma");
+  EXPECT_EQ(settings.copies, 3);
+
+  StartPrinter(settings);
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(Printer().PrinterIndex(), 2);
+  EXPECT_EQ(Printer().Copies(), 3);
+
+  // Nothing stored: the printer object is still made, on its default printer.
+  FreePrinter();
+  StartPrinter(StoredPrinterSettings{});
+  EXPECT_EQ(made, 2);
+  EXPECT_EQ(Printer().PrinterIndex(), 1);
+  SetPrintDeviceFactory(nullptr);
+}
+
 // ---- SavePrinterSettings ----
 
 TEST_F(PrinterSettingsTest, SaveWritesPrinterThenCopiesCreatingTheKey) {

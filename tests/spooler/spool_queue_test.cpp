@@ -112,11 +112,23 @@ TEST_F(SpoolQueueTest, IneligibleEntriesAreNeitherPrintedNorDeleted) {
 
 TEST_F(SpoolQueueTest, AnEmptyOrMissingFolderEndsTheRunAtOnceAfterTheSettings) {
   ProcessSpool();
-  std::filesystem::remove(spool_);
+  scratch_.ReadOnly("PRINT/ineligible.txt");
   ProcessSpool();
-  EXPECT_EQ(settingsLoads_, 2);
+  std::filesystem::remove_all(spool_);
+  ProcessSpool();
+  EXPECT_EQ(settingsLoads_, 3);
+  EXPECT_TRUE(printerStarts_.empty()) << "a run with nothing to print never starts the printer";
   EXPECT_TRUE(calls_.empty());
   EXPECT_FALSE(std::filesystem::exists(spool_)) << "the queue never creates its folder";
+}
+
+TEST_F(SpoolQueueTest, ThePrinterStartsOnceWithTheStoredSettingsBeforeTheFirstJob) {
+  Job("first", t0);
+  Job("second.txt", t0 + kDay);
+  ProcessSpool();
+  EXPECT_EQ(settingsLoads_, 1);
+  EXPECT_EQ(printerStarts_, (std::vector<std::pair<std::string, std::size_t>>{{"Stored", 0}}));
+  EXPECT_EQ(calls_.size(), 2u);
 }
 
 TEST_F(SpoolQueueTest, FindOldestJobClearsItsResultFirst) {
@@ -128,12 +140,26 @@ TEST_F(SpoolQueueTest, FindOldestJobClearsItsResultFirst) {
   EXPECT_EQ(path, spool_ + "job");
 }
 
-TEST_F(SpoolQueueTest, FailingSettingsTouchNoFile) {
+TEST_F(SpoolQueueTest, FailingSettingsOrPrinterStartTouchNoFile) {
   Job("job.txt", t0);
-  actions_->loadPrinterSettings = [] { throw ERegistryException("Failed to get data for 'Copies'"); };
-  EXPECT_THROW(ProcessSpool(), ERegistryException);
+  Job("later", t0 + kDay);
+  const std::set<std::string> waiting = {"job.txt", "later"};
+
+  // A stored value that cannot be read fails before the folder is looked at.
+  actions_->loadPrinterSettings = []() -> StoredPrinterSettings {
+    throw ERegistryException("Failed to get data for 'Copies'");
+  };
+  EXPECT_TRUE(Raises<ERegistryException>([] { ProcessSpool(); }, "Failed to get data for 'Copies'"));
+  EXPECT_TRUE(printerStarts_.empty());
+  EXPECT_EQ(SpoolNames(), waiting);
+
+  // A printing system that cannot start (or refuses the stored printer) fails after
+  // the pick, but before the picked file is printed or deleted.
+  actions_->loadPrinterSettings = [] { return StoredPrinterSettings{}; };
+  actions_->startPrinter = [](const StoredPrinterSettings&) { throw EPrinter("The printing backend cannot be loaded"); };
+  EXPECT_TRUE(Raises<EPrinter>([] { ProcessSpool(); }, "The printing backend cannot be loaded"));
   EXPECT_TRUE(calls_.empty());
-  EXPECT_EQ(SpoolNames(), std::set<std::string>{"job.txt"});
+  EXPECT_EQ(SpoolNames(), waiting);
 }
 
 TEST_F(SpoolQueueTest, AJobThatRaisesIsDeletedAndEndsTheRun) {

@@ -1,5 +1,6 @@
 // A program copied alone into a scratch folder, as a host would install it: app/<name>
-// with its PRINT folder beside it, a private home (where "Print to PDF" writes, in
+// with its PRINT folder and the backend module it loads on first need (when the build
+// has one beside the binary) beside it, a private home (where "Print to PDF" writes, in
 // home/PDF), a private runtime folder (the instance lock) and private registry hives
 // (config/quillon/user.reg for the user, xdg/quillon/system.reg for the machine).
 // Runs it as a separate process from the scratch folder, with the test process's
@@ -26,6 +27,7 @@
 #include "support/ScratchFolder.h"
 
 inline constexpr const char* kLockName = "{01FD3150-05B4-4638-9F90-C0A7D18E22E2}";
+inline constexpr const char* kBackendModuleFile = "kestrin-backends.so";
 
 // The registry text that turns the exception log on.
 inline const char* kLoggingOn =
@@ -51,12 +53,17 @@ class Installation {
   // Copies the binary to app/`name`: the program that later runs start.
   void InstallProgramAs(const std::string& name) {
     program_ = Root() / "app" / name;
-    std::filesystem::copy_file(binary_, program_, std::filesystem::copy_options::overwrite_existing);
+    const auto overwrite = std::filesystem::copy_options::overwrite_existing;
+    std::filesystem::copy_file(binary_, program_, overwrite);
+    const std::filesystem::path module = std::filesystem::path(binary_).parent_path() / kBackendModuleFile;
+    if (std::filesystem::exists(module)) std::filesystem::copy_file(module, BackendModule(), overwrite);
   }
 
   ScratchFolder& Scratch() { return scratch_; }
   const std::filesystem::path& Root() const { return scratch_.Path(); }
   const std::filesystem::path& Program() const { return program_; }
+  // Where the program looks for its backend module: beside itself.
+  std::filesystem::path BackendModule() const { return Root() / "app" / kBackendModuleFile; }
   std::filesystem::path Spool() const { return Root() / "app" / "PRINT"; }
   // The names waiting in the spool folder.
   std::set<std::string> Waiting() const { return scratch_.Names("app/PRINT"); }

@@ -3,6 +3,12 @@
 // the portable layer has without them.
 #pragma once
 
+#include <memory>
+
+#include "platform/Dialogs.h"
+#include "platform/Forms.h"
+#include "platform/PrintDevice.h"
+
 // Silences Qt's own messages and installs the Qt print device as the printer
 // object's device. The application object is created on first need, with argc and
 // argv, which must outlive it (QtApplication.h).
@@ -14,3 +20,10 @@ void ShutdownQtPlatform();
 void InstallQtPrintDialog();
 // The progress window of the line printer.
 void InstallQtProgressWindow();
+
+// What the Install functions install, for the backend module (BackendModule.h) to
+// hand to the program's loader. The device and the windows need InstallQtPlatform
+// first.
+std::unique_ptr<PrintDevice> MakeQtPrintDevice();
+std::unique_ptr<PrintDialogBackend> MakeQtPrintDialog();
+std::unique_ptr<FormWindow> MakeQtFormWindow(TForm& form);

@@ -59,9 +59,9 @@ bool PlatformHasDisplay() {
   return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
 
-std::unique_ptr<PrintDevice> MakeQtPrintDevice() { return std::make_unique<QtPrintDevice>(); }
-
 }  // namespace
+
+std::unique_ptr<PrintDevice> MakeQtPrintDevice() { return std::make_unique<QtPrintDevice>(); }
 
 void InstallQtPlatform(int& argc, char** argv) {
   qInstallMessageHandler(DropMessage);

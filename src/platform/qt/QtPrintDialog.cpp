@@ -118,4 +118,6 @@ class QtPrintDialogBackend final : public PrintDialogBackend {
 
 }  // namespace
 
-void InstallQtPrintDialog() { SetPrintDialogBackend(std::make_unique<QtPrintDialogBackend>()); }
+std::unique_ptr<PrintDialogBackend> MakeQtPrintDialog() { return std::make_unique<QtPrintDialogBackend>(); }
+
+void InstallQtPrintDialog() { SetPrintDialogBackend(MakeQtPrintDialog()); }

@@ -151,6 +151,8 @@ class QtFormWindow final : public FormWindow {
   double scale_ = 1.0;
 };
 
+}  // namespace
+
 std::unique_ptr<FormWindow> MakeQtFormWindow(TForm& form) {
   RequireQtApplication();
   // Without an application object there is nothing to show windows with; the form
@@ -158,8 +160,6 @@ std::unique_ptr<FormWindow> MakeQtFormWindow(TForm& form) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
   return std::make_unique<QtFormWindow>(form);
 }
-
-}  // namespace
 
 void InstallQtProgressWindow() { SetFormWindowFactory(MakeQtFormWindow); }
 

@@ -1,0 +1,91 @@
+// The backends on Linux: stand-ins that load the backend module (BackendModule.h) the
+// first time a printer object, a print dialog or a window is needed, and then hand
+// every request to it. A run that needs none of them never loads it.
+#include "platform/PlatformBackends.h"
+
+#include <dlfcn.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "platform/BackendModule.h"
+#include "platform/Dialogs.h"
+#include "platform/Exceptions.h"
+#include "platform/Forms.h"
+#include "platform/ModuleInfo.h"
+#include "platform/ModulePath.h"
+#include "platform/PathUtils.h"
+#include "platform/Printers.h"
+
+namespace {
+
+constexpr const char* kBackendModuleFile = "kestrin-backends.so";
+
+char* g_program_path = nullptr;
+const BackendModule* g_module = nullptr;
+
+[[noreturn]] void FailToLoad(const char* reason) {
+  throw EPrinter(std::string("The printing backends cannot be loaded: ") + (reason ? reason : "unknown reason"));
+}
+
+// The module beside the running program, and nowhere else: a folder named by the
+// environment (LD_LIBRARY_PATH) or the current folder could hold a file planted by
+// someone else, which would then decide what code runs.
+std::string ModuleFile() {
+  const std::string executable = ExecutablePath();
+  if (executable.empty() || executable.front() != PathDelimiter)
+    FailToLoad("the folder of the running program cannot be determined");
+  return ExtractFilePath(executable) + kBackendModuleFile;
+}
+
+// Loads the module once; a failed load raises and is tried again at the next need.
+const BackendModule& Module() {
+  if (g_module) return *g_module;
+  const std::string file = ModuleFile();
+  // Every symbol is bound now, so a module that does not fit the program fails here
+  // with the loader's message rather than later in the middle of a job.
+  void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) FailToLoad(dlerror());
+  const auto* build = static_cast<const char*>(dlsym(handle, kBackendModuleBuild));
+  if (!build || std::strcmp(build, KESTRIN_BUILD_STAMP) != 0)
+    FailToLoad((file + " belongs to another build of the program").c_str());
+  const auto entry = reinterpret_cast<decltype(&KestrinBackendModule)>(dlsym(handle, kBackendModuleEntry));
+  if (!entry) FailToLoad(dlerror());
+  g_module = entry(g_program_path);  // never unloaded: the toolkit keeps threads and exit handlers
+  SnapshotModules();                 // a fault inside the module is then reported with its name
+  return *g_module;
+}
+
+std::unique_ptr<PrintDevice> LoadThenMakePrintDevice() { return Module().makePrintDevice(); }
+
+std::unique_ptr<FormWindow> LoadThenMakeFormWindow(TForm& form) { return Module().makeFormWindow(form); }
+
+class LoadThenShowPrintDialog final : public PrintDialogBackend {
+ public:
+  bool Execute(TPrintDialog& dialog) override {
+    if (!dialog_) dialog_ = Module().makePrintDialog();
+    return dialog_->Execute(dialog);
+  }
+
+ private:
+  std::unique_ptr<PrintDialogBackend> dialog_;
+};
+
+}  // namespace
+
+void InstallPlatformBackends(char* programPath) {
+  g_program_path = programPath;
+  SetPrintDeviceFactory(LoadThenMakePrintDevice);
+  SetPrintDialogBackend(std::make_unique<LoadThenShowPrintDialog>());
+  SetFormWindowFactory(LoadThenMakeFormWindow);
+}
+
+void ShutdownPlatformBackends() {
+  Application().DestroyForms();
+  FreePrinter();
+  SetPrintDialogBackend(nullptr);
+  SetFormWindowFactory(nullptr);
+  SetPrintDeviceFactory(nullptr);
+  if (g_module) g_module->shutdown();
+}
