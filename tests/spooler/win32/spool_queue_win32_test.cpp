@@ -27,7 +27,8 @@ class SpoolQueueWin32Test : public testing::Test {
     std::filesystem::create_directory(dir_ / "PRINT");
     SpoolActions& actions = SpoolQueueActions();
     actions.executablePath = [this] { return dir_ / "kestrin.exe"; };
-    actions.loadPrinterSettings = [] {};
+    actions.loadPrinterSettings = [] { return StoredPrinterSettings{}; };
+    actions.startPrinter = [](const StoredPrinterSettings&) {};
     actions.printTextJob = [this](const std::string& path) { Record(path); };
     actions.printRasterJob = [this](const std::string& path) { Record(path); };
   }
