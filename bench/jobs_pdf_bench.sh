@@ -13,7 +13,7 @@
 #    grows; then 10 pages each of the halftone and the random pages; with each, the
 #    filters the images took. Next to the 50-page job the fax pipeline on the same
 #    pages, REPEAT runs alternating with kestrin's: pnmtotiff -g4, tiffcp, tiff2pdf.
-# SKIP_TEXT=1 measures the raster jobs only.
+# SKIP_TEXT=1 measures the raster jobs only, SKIP_RASTER=1 the report only.
 set -euo pipefail
 build=$(cd "${1:?usage: jobs_pdf_bench.sh BUILD_DIR [INPUTS_DIR]}" && pwd)
 inputs=${2:-/tmp/bench-inputs}
@@ -107,6 +107,7 @@ raster_job() {  # kind count [peer]
   fi
 }
 
+[ "${SKIP_RASTER:-0}" = 0 ] || exit 0
 raster_job a4-600 10
 raster_job a4-600 50 peer
 raster_job a4-600-halftone 10

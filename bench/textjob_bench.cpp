@@ -60,9 +60,8 @@ void BM_LoadAndConvertLarge(benchmark::State& state) {
   }
   SetCodePages({437, 1252});
   for (auto _ : state) {
-    TStringList lines;
-    LoadTextLines(path, lines);
-    for (std::string& line : lines.Items()) OemToAnsiBuff(line.data(), line.size());
+    TextLines lines = TextLines::Load(path);
+    for (std::size_t i = 0; i < lines.Count(); ++i) OemToAnsiBuff(lines.Bytes(i), lines[i].size());
     benchmark::DoNotOptimize(lines.Count());
   }
 }

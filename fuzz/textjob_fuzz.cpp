@@ -49,10 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   SetCodePages(kPagePairs[data[0] % std::size(kPagePairs)]);
   const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
 
-  TStringList lines;
-  SplitTextLines(text, lines);
-  if (lines.Items() != PlainLines(text)) std::abort();
-  for (const std::string& line : lines.Items()) {
+  const TextLines split = TextLines::Split(text);
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < split.Count(); ++i) lines.emplace_back(split[i]);
+  if (lines != PlainLines(text)) std::abort();
+  for (const std::string& line : lines) {
     const std::string converted = OemToAnsi(line);
     if (converted.size() != line.size()) std::abort();
     for (std::size_t i = 0; i < line.size(); ++i)

@@ -1,6 +1,7 @@
 #include "jobs/TextJob.h"
 
 #include <memory>
+#include <string_view>
 
 #include "jobs/Finally.h"
 #include "jobs/TextLines.h"
@@ -12,14 +13,13 @@ namespace {
 
 constexpr const char* kDocumentTitle = "Varnholt";
 constexpr float kMarginInches = 1.0f;
-const std::string kPageBreakLine = "\f";
+constexpr std::string_view kPageBreakLine = "\f";
 
 // Every line goes to WriteLine except the page-break lines: a page-break line prints
 // nothing, and the next line, if any, starts a new page.
-void PrintLines(TLinePrinter& printer) {
+void PrintLines(TLinePrinter& printer, const TextLines& lines) {
   bool page_break = false;
-  const TStrings& lines = printer.Lines();
-  for (int i = 0; i < lines.Count(); ++i) {
+  for (std::size_t i = 0; i < lines.Count(); ++i) {
     if (page_break) printer.NewPage();
     page_break = lines[i] == kPageBreakLine;
     if (!page_break) printer.WriteLine(lines[i]);
@@ -38,12 +38,14 @@ void PrintTextJob(const std::string& path) {
   printer->SetHeader("");
   printer->SetFooter("");
   printer->SetTitle(kDocumentTitle);
-  LoadTextLines(path, printer->Lines());
+  // The lines stay in one block beside the component rather than a string each in its
+  // Lines list, which nothing else reads: see TextLines.h.
+  TextLines lines = TextLines::Load(path);
   // Every line is converted before the first one prints.
-  for (std::string& line : printer->Lines().Items()) OemToAnsiBuff(line.data(), line.size());
+  for (std::size_t i = 0; i < lines.Count(); ++i) OemToAnsiBuff(lines.Bytes(i), lines[i].size());
   printer->Font().SetName("Courier New");
   printer->Font().SetSize(10);
   printer->Font().SetCharset(DEFAULT_CHARSET);
   printer->BeginDoc();
-  RunWithFinally([&] { PrintLines(*printer); }, [&] { printer->EndDoc(); });
+  RunWithFinally([&] { PrintLines(*printer, lines); }, [&] { printer->EndDoc(); });
 }

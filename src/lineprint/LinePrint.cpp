@@ -45,12 +45,14 @@ std::size_t CutAtLastSpaceLength(std::string_view text) {
 // are measured exactly as the fitting rules say, one canvas call per question; long
 // texts are first probed with prefixes of doubling length, so the cost of fitting one
 // printed piece follows the piece's length, not the length of the text behind it.
+// The canvas measures whole strings: each prefix is copied into `scratch`, a string the
+// caller keeps from one line to the next so that measuring allocates nothing.
 class PrefixMeter {
  public:
   static constexpr std::size_t kExactLimit = 256;
 
-  PrefixMeter(TCanvas& canvas, std::string_view text, int width)
-      : canvas_(canvas), text_(text), width_(width), judge_(text.size() > kExactLimit) {}
+  PrefixMeter(TCanvas& canvas, std::string_view text, int width, std::string& scratch)
+      : canvas_(canvas), text_(text), width_(width), judge_(text.size() > kExactLimit), scratch_(scratch) {}
 
   // Sign of (width of the first len characters) - (the width).
   int Compare(std::size_t len) {
@@ -76,7 +78,8 @@ class PrefixMeter {
 
  private:
   int Measure(std::size_t len) {
-    const int w = canvas_.TextWidth(std::string(text_.substr(0, len)));
+    scratch_.assign(text_.substr(0, len));
+    const int w = canvas_.TextWidth(scratch_);
     if (w > width_) too_wide_ = std::min(too_wide_, len);
     return w;
   }
@@ -85,6 +88,7 @@ class PrefixMeter {
   std::string_view text_;
   int width_;
   bool judge_;
+  std::string& scratch_;
   std::size_t too_wide_ = std::numeric_limits<std::size_t>::max();
 };
 
@@ -123,7 +127,7 @@ std::size_t Bisect(std::string_view text, PrefixMeter& meter) {
 
 std::string Spaces(int count) { return count > 0 ? std::string(static_cast<std::size_t>(count), ' ') : std::string(); }
 
-std::string ExpandTabs(const std::string& text, int tabSize) {
+std::string ExpandTabs(std::string_view text, int tabSize) {
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
@@ -284,22 +288,34 @@ int TLinePrinter::PrintableHeight() const { return Area().height; }
 PageGeometry TLinePrinter::Geometry() const { return PageGeometry(measure_unit_); }
 
 struct TLinePrinter::AreaMemo {
-  PageGeometry::Readings readings;
+  std::uint64_t page;                    // the printer's page serial
+  TMeasureUnit unit;
   std::array<std::uint32_t, 4> margins;  // bit patterns: a NaN margin equals itself
   TextArea area;
 };
 
 TLinePrinter::TextArea TLinePrinter::Area() const {
-  const PageGeometry geometry = Geometry();
-  const PageGeometry::Readings readings = geometry.AllReadings();
+  // During a document the printer's measures stay as they are until the next page, so
+  // the area is worked out once a page and again only when a margin or the unit is
+  // written. Outside a document it follows the printer at every call.
+  std::uint64_t page = 0;
+  try {
+    const TPrinter& printer = Printer();
+    if (printer.Printing()) page = printer.PageSerial();
+  } catch (...) {
+    RethrowOutOfMemory();
+  }
   const std::array<std::uint32_t, 4> margins = {
       std::bit_cast<std::uint32_t>(margin_left_), std::bit_cast<std::uint32_t>(margin_top_),
       std::bit_cast<std::uint32_t>(margin_right_), std::bit_cast<std::uint32_t>(margin_bottom_)};
-  if (area_memo_ && area_memo_->readings == readings && area_memo_->margins == margins) return area_memo_->area;
+  if (page != 0 && area_memo_ && area_memo_->page == page && area_memo_->unit == measure_unit_ &&
+      area_memo_->margins == margins)
+    return area_memo_->area;
+  const PageGeometry geometry = Geometry();
   const TextArea area{geometry.LeftOffset(margin_left_), geometry.TopOffset(margin_top_),
                       geometry.PrintableWidth(margin_left_, margin_right_),
                       geometry.PrintableHeight(margin_top_, margin_bottom_)};
-  area_memo_.reset(new AreaMemo{readings, margins, area});
+  if (page != 0) area_memo_.reset(new AreaMemo{page, measure_unit_, margins, area});
   return area;
 }
 
@@ -414,7 +430,7 @@ void TLinePrinter::UpdateProgress(const std::string& status) {
 
 std::size_t TLinePrinter::FitLength(std::string_view text, int width, bool wrap) {
   try {
-    PrefixMeter meter(Canvas(), text, width);
+    PrefixMeter meter(Canvas(), text, width, measured_);
     if (meter.WholeFits()) return text.size();
     if (wrap) {
       const std::size_t fit = GrowByWords(text, meter);
@@ -434,15 +450,20 @@ std::string TLinePrinter::FitText(std::string& text, int width) {
   return fit;
 }
 
-void TLinePrinter::WriteLine(const std::string& text) {
-  std::string expanded;  // only a line with tabs is copied
-  const std::string& line = text.find('\t') != std::string::npos ? (expanded = ExpandTabs(text, tab_size_)) : text;
+void TLinePrinter::WriteLine(std::string_view text) {
+  if (text.find('\t') == std::string_view::npos)
+    WriteExpanded(text);
+  else
+    WriteExpanded(ExpandTabs(text, tab_size_));
+}
+
+void TLinePrinter::WriteExpanded(std::string_view line) {
   const int width = PrintableWidth();
   // A line far wider than the text area is known to be wider from a prefix: measuring
   // all of a line of millions of characters would cost as much as printing it.
   int w;
   try {
-    w = PrefixMeter(Canvas(), line, width).WholeWidthOrWider();
+    w = PrefixMeter(Canvas(), line, width, measured_).WholeWidthOrWider();
   } catch (...) {
     RethrowOutOfMemory();
     w = 0;
@@ -453,7 +474,7 @@ void TLinePrinter::WriteLine(const std::string& text) {
     if (word_wrap_)
       WrapLine(line);
     else
-      WriteLine(line.substr(0, FitLength(line, width, false)));
+      WriteExpanded(line.substr(0, FitLength(line, width, false)));
     return;
   }
   WriteFitting(line, w);
@@ -472,7 +493,7 @@ void TLinePrinter::WrapLine(std::string_view text) {
         n = chunk.size();
       }
     }
-    WriteLine(std::string(chunk));
+    WriteExpanded(chunk);
     done += n;
   }
 }
@@ -491,7 +512,8 @@ void TLinePrinter::WriteFitting(std::string_view line, int width) {
     current_x_ = 0;
   try {
     SetBkMode(Canvas().Handle(), TRANSPARENT);
-    Canvas().TextOut(area.left + current_x_, area.top + current_y_, std::string(line));
+    drawn_.assign(line);
+    Canvas().TextOut(area.left + current_x_, area.top + current_y_, drawn_);
   } catch (...) {
     RethrowOutOfMemory();
     // Nothing is reported; the line still advances.

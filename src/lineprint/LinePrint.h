@@ -8,7 +8,9 @@
 // the ANSI code page.
 //
 // The component keeps no document state of its own: whether a document is open and the
-// page number are always asked of Printer(). Every geometry query is asked afresh.
+// page number are always asked of Printer(). Every geometry query is asked afresh, but
+// the text area (LeftOffset, TopOffset, PrintableWidth, PrintableHeight) is worked out
+// once a page while a document is open: the printer cannot change during one.
 #pragma once
 
 #include <initializer_list>
@@ -65,7 +67,7 @@ KESTRIN_DECLARE_EXCEPTION(ELinePrinter, EPrinter);
 std::string Spaces(int count);
 // Each tab (byte 9) becomes blanks up to the next multiple of tabSize (columns counted
 // from 0, in characters). A tabSize below 1 turns every tab into one blank.
-std::string ExpandTabs(const std::string& text, int tabSize);
+std::string ExpandTabs(std::string_view text, int tabSize);
 // The word that begins at the 1-based index, with its trailing blank (0x20); the rest
 // of the text when it holds no blank; empty beyond the end.
 std::string NextWord(const std::string& text, int index);
@@ -199,7 +201,7 @@ class TLinePrinter : public TComponent {
   // ---- output ----
 
   // Prints one logical line: tabs expanded, aligned, wrapped or cut to the text area.
-  void WriteLine(const std::string& text);
+  void WriteLine(std::string_view text);
   // Prints one table row: cells separated by "|", laid out by TableFormat, macros
   // "$(LINE)", "$(PAGE)", "$(DATE)", "$(TIME)", "$(TITLE)" expanded.
   void WriteRow(const std::string& text);
@@ -262,11 +264,12 @@ class TLinePrinter : public TComponent {
     int left, top, width, height;
   };
   PageGeometry Geometry() const;
-  // The text area, asked of the printer every time; worked out again only when the
-  // printer's answers or the margins differ from the last time (lines ask for it
-  // several times each).
+  // The text area: asked of the printer once a page while a document is open (lines
+  // ask for it several times each), at every call otherwise.
   TextArea Area() const;
   std::size_t FitLength(std::string_view text, int width, bool wrap);
+  // WriteLine after the tabs are expanded, for the line and for each piece of it.
+  void WriteExpanded(std::string_view line);
   void WrapLine(std::string_view text);
   void WriteFitting(std::string_view line, int width);
   std::vector<Column> ColumnLayout();
@@ -285,7 +288,7 @@ class TLinePrinter : public TComponent {
   // Stored margins, unclamped, in the current unit.
   float margin_top_ = 0, margin_bottom_ = 0, margin_left_ = 0, margin_right_ = 0;
   struct AreaMemo;
-  mutable std::unique_ptr<AreaMemo> area_memo_;  // the last text area and what it came from
+  mutable std::unique_ptr<AreaMemo> area_memo_;  // the current page's text area and what it came from
   std::string header_format_, footer_format_, table_format_, header_, footer_, title_;
   TStringList lines_;
   TFont font_;
@@ -305,4 +308,7 @@ class TLinePrinter : public TComponent {
   int line_height_ = 0;
   int current_x_ = 0;
   int current_y_ = 0;
+  // The strings that the canvas measures and draws, kept between lines so that printing
+  // a line allocates nothing once they have grown to a line's length.
+  std::string measured_, drawn_;
 };

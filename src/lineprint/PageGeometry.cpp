@@ -135,11 +135,3 @@ int PageGeometry::PrintableHeight(float stored_top, float stored_bottom) const {
       std::int64_t{VertToDevice(PageHeightUnits())} - TopOffset(stored_top) - BottomOffset(stored_bottom);
   return ClampToInt(std::max<std::int64_t>(0, height));
 }
-
-PageGeometry::Readings PageGeometry::AllReadings() const {
-  Readings readings{unit_, {}, {}};
-  const Reading* all[] = {&resolution_x_,   &resolution_y_,    &page_width_, &page_height_,
-                          &physical_width_, &physical_height_, &offset_x_,   &offset_y_};
-  for (std::size_t i = 0; i < std::size(all); ++i) readings.asked_ok[i] = all[i]->Get(readings.values[i]);
-  return readings;
-}

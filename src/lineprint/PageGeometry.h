@@ -7,8 +7,6 @@
 // the next, so a change of printer, paper or orientation shows at once.
 #pragma once
 
-#include <array>
-
 #include "lineprint/Units.h"
 #include "platform/PrintDevice.h"
 
@@ -43,17 +41,6 @@ class PageGeometry {
   int BottomOffset(float stored_bottom) const;
   int PrintableWidth(float stored_left, float stored_right) const;
   int PrintableHeight(float stored_top, float stored_bottom) const;
-
-  // Everything the answers above depend on: the unit and every device value (a value
-  // that could not be asked counts as its fallback). Asks the printer for all of them.
-  // Two geometries with equal readings give equal answers for equal margins.
-  struct Readings {
-    TMeasureUnit unit;
-    std::array<int, 8> values;
-    std::array<bool, 8> asked_ok;
-    bool operator==(const Readings&) const = default;
-  };
-  Readings AllReadings() const;
 
  private:
   // A device capability, asked on first use.

@@ -68,7 +68,7 @@ bool TFont::operator==(const TFont& other) const {
 
 void TBitmap::FreePixels::operator()(std::uint8_t* pixels) const {
   if (huge)
-    ::operator delete[](pixels, std::align_val_t(kHugePageBytes));
+    FreeHugePageBlock(pixels);
   else
     delete[] pixels;
 }
@@ -92,8 +92,7 @@ void TBitmap::Allocate(bool white) {
   const std::size_t bytes = bytes_per_line_ * static_cast<std::size_t>(height_);
   if (bytes == 0) return;
   if (bytes >= kHugePixelBytes) {
-    pixels_ = {new (std::align_val_t(kHugePageBytes), std::nothrow) std::uint8_t[bytes], FreePixels{true}};
-    if (pixels_) AdviseHugePages(pixels_.get(), bytes);
+    pixels_ = {static_cast<std::uint8_t*>(NewHugePageBlock(bytes)), FreePixels{true}};
   } else {
     pixels_ = {new (std::nothrow) std::uint8_t[bytes], FreePixels{false}};
   }

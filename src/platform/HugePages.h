@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
 
 // The alignment that lets a block be backed by huge pages (2 MiB on x86-64).
 constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
@@ -14,3 +15,13 @@ constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
 // not been touched yet, with huge pages. A hint: where the system has none, or declines,
 // nothing changes.
 void AdviseHugePages(void* block, std::size_t bytes);
+
+// A block of `bytes` bytes (more than 0) aligned to and advised for huge pages, for
+// memory about to be written through; nullptr when there is not enough. Free it with
+// FreeHugePageBlock.
+inline void* NewHugePageBlock(std::size_t bytes) {
+  void* block = ::operator new(bytes, std::align_val_t(kHugePageBytes), std::nothrow);
+  if (block) AdviseHugePages(block, bytes);
+  return block;
+}
+inline void FreeHugePageBlock(void* block) { ::operator delete(block, std::align_val_t(kHugePageBytes)); }

@@ -50,6 +50,9 @@ class NoPrinterDevice final : public PrintDevice {
 
 PrintDeviceFactory g_factory = nullptr;
 std::unique_ptr<TPrinter> g_printer;
+// The last page serial handed out, shared by all printer objects: a printer object
+// made anew (even at the same address) never repeats one.
+std::uint64_t g_last_page_serial = 0;
 
 }  // namespace
 
@@ -187,6 +190,7 @@ void TPrinter::BeginDoc() {
   dc->BeginDoc(title_);
   printing_ = true;
   page_number_ = 1;
+  page_serial_ = ++g_last_page_serial;
   if (canvas_) canvas_->Invalidate();
 }
 
@@ -194,6 +198,7 @@ void TPrinter::NewPage() {
   CheckPrinting(true);
   device_->NewPage();
   ++page_number_;
+  page_serial_ = ++g_last_page_serial;
   if (canvas_) canvas_->Invalidate();
 }
 

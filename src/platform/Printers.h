@@ -6,6 +6,7 @@
 // messages.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,6 +83,12 @@ class TPrinter {
 
   bool Printing() const { return printing_; }
   int PageNumber() const { return page_number_; }
+  // A number that no other page begun in this process has, by this or any other
+  // printer object; 0 before the first. While Printing() holds and it stays the same,
+  // the page and the printer's measures are the same too (neither the printer nor its
+  // orientation can change during a document): what a caller works out from them can
+  // be kept for the page.
+  std::uint64_t PageSerial() const { return page_serial_; }
 
   // Printable area in device pixels (HORZRES, VERTRES).
   int PageWidth();
@@ -108,6 +115,7 @@ class TPrinter {
   std::string title_;
   bool printing_ = false;
   int page_number_ = 0;
+  std::uint64_t page_serial_ = 0;
   std::unique_ptr<TCanvas> canvas_;
 };
 

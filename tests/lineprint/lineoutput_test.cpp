@@ -255,6 +255,26 @@ TEST_F(LineOutputTest, NoTextAreaAtAllStillEnds) {
   EXPECT_EQ(AllTextStrings(), (Strings{"a", "b", "c", "d"}));
 }
 
+// The text area is kept for the page while a document is open: what can still change
+// it must show at the next line. A margin written between lines moves and narrows the
+// next line; the next document, in the other orientation, wraps at its own width.
+TEST_F(LineOutputTest, TheTextAreaFollowsMarginsAndTheNextDocument) {
+  TLinePrinter lp(nullptr);
+  lp.BeginDoc();
+  lp.WriteLine("abcdefghijkl");
+  lp.SetMarginLeft(lp.PhysicalOffsetX() + lp.DeviceToHorz(50));
+  lp.WriteLine("abcdefghijkl");
+  lp.EndDoc();
+  std::vector<std::pair<int, std::string>> drawn;
+  for (const auto& t : AllTexts()) drawn.emplace_back(t.x, t.text);
+  EXPECT_EQ(drawn, (std::vector<std::pair<int, std::string>>{{0, "abcdefghijkl"}, {50, "abcdefghij"}, {50, "kl"}}));
+
+  lp.SetMarginLeft(lp.PhysicalOffsetX());
+  EXPECT_EQ(Print(lp, std::string(20, 'w')), (Strings{std::string(12, 'w'), std::string(8, 'w')}));
+  lp.SetOrientation(poLandscape);  // 3000 wide
+  EXPECT_EQ(Print(lp, std::string(20, 'w')), (Strings{std::string(20, 'w')}));
+}
+
 // ---- long lines: the same pieces as the rules give, at a cost that follows the pieces ----
 
 

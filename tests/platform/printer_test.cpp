@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 #include "platform/Exceptions.h"
 #include "platform/Printers.h"
 #include "platform/testing/RecordingDevice.h"
@@ -49,6 +53,26 @@ TEST(PrinterState, DocumentOperationsCheckThePrintingState) {
   ASSERT_EQ(device.Documents().size(), 1u);
   EXPECT_EQ(device.Documents()[0].title, "Varnholt");
   EXPECT_EQ(device.Documents()[0].pages.size(), 2u);
+}
+
+// What is kept for a page is keyed on its serial: no two pages share one, neither in
+// the next document nor under a printer object made anew (which may sit at the same
+// address and starts its page numbers again).
+TEST(PrinterState, EveryPageBegunHasItsOwnSerial) {
+  std::vector<std::uint64_t> serials;
+  for (int printer = 0; printer < 2; ++printer) {
+    InstallRecordingDevice();
+    for (int document = 0; document < 2; ++document) {
+      Printer().BeginDoc();
+      serials.push_back(Printer().PageSerial());
+      Printer().NewPage();
+      serials.push_back(Printer().PageSerial());
+      Printer().EndDoc();
+    }
+  }
+  std::sort(serials.begin(), serials.end());
+  EXPECT_EQ(std::adjacent_find(serials.begin(), serials.end()), serials.end());
+  EXPECT_NE(serials.front(), 0u);
 }
 
 TEST(PrinterCopies, KeepsSixteenBitsAndReportsUnsupportedPrinters) {

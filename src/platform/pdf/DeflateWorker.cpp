@@ -16,10 +16,17 @@ DeflateWorker::~DeflateWorker() {
   thread_.join();
 }
 
-void DeflateWorker::Start(std::string data, int level) {
+std::vector<std::string> DeflateWorker::Pack(const std::vector<std::string>& pieces, int level) {
+  std::vector<std::string> packed;
+  packed.reserve(pieces.size());
+  for (const std::string& piece : pieces) packed.push_back(Deflate(piece, level));
+  return packed;
+}
+
+void DeflateWorker::Start(std::vector<std::string> pieces, int level) {
   if (inline_) {
     try {
-      packed_ = Deflate(data, level);
+      packed_ = Pack(pieces, level);
     } catch (...) {
       failure_ = std::current_exception();
     }
@@ -28,14 +35,14 @@ void DeflateWorker::Start(std::string data, int level) {
   if (!thread_.joinable()) thread_ = std::thread(&DeflateWorker::Run, this);
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    data_ = std::move(data);
+    pieces_ = std::move(pieces);
     level_ = level;
     busy_ = true;
   }
   changed_.notify_all();
 }
 
-std::string DeflateWorker::Result() {
+std::vector<std::string> DeflateWorker::Result() {
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [this] { return !busy_; });
   if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
@@ -47,13 +54,13 @@ void DeflateWorker::Run() {
   for (;;) {
     changed_.wait(lock, [this] { return busy_ || stopping_; });
     if (!busy_) return;  // stopping with nothing in hand
-    const std::string data = std::move(data_);
+    const std::vector<std::string> pieces = std::move(pieces_);
     const int level = level_;
     lock.unlock();
-    std::string packed;
+    std::vector<std::string> packed;
     std::exception_ptr failure;
     try {
-      packed = Deflate(data, level);
+      packed = Pack(pieces, level);
     } catch (...) {
       failure = std::current_exception();
     }

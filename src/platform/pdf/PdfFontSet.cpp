@@ -84,7 +84,7 @@ int PdfFontSet::Size(int face, float em_pixels) {
     sized.number = static_cast<int>(sizes_.size());
     sized.face = face;
     sized.em_pixels = em_pixels;
-    sized.code_of_glyph.assign(faces_[static_cast<std::size_t>(face)].used.size(), -1);
+    sized.code_of_glyph.assign(faces_[static_cast<std::size_t>(face)].used.size(), GlyphCode{});
     sizes_.push_back(std::move(sized));
   }
   return entry->second;
@@ -104,7 +104,7 @@ int PdfFontSet::NewFont(int size) {
 }
 
 // Gives the glyph a code in the size's newest resource, or in a new one when that is full.
-int PdfFontSet::Assign(Sized& sized, const PdfGlyph& glyph) {
+PdfFontSet::GlyphCode PdfFontSet::Assign(Sized& sized, const PdfGlyph& glyph) {
   if (sized.last_font < 0 || fonts_[static_cast<std::size_t>(sized.last_font)].codes == 256)
     sized.last_font = NewFont(sized.number);
   Font& font = fonts_[static_cast<std::size_t>(sized.last_font)];
@@ -116,7 +116,7 @@ int PdfFontSet::Assign(Sized& sized, const PdfGlyph& glyph) {
   font.character[code] = glyph.character;
   ++font.codes;
   faces_[static_cast<std::size_t>(sized.face)].used[glyph.index] = true;
-  return sized.code_of_glyph[glyph.index] = sized.last_font << 8 | static_cast<int>(code);
+  return sized.code_of_glyph[glyph.index] = GlyphCode{sized.last_font << 8 | static_cast<int>(code), glyph.advance};
 }
 
 void PdfFontSet::Finish() {

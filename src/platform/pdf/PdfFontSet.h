@@ -50,11 +50,9 @@ class PdfFontSet {
   Code CodeOf(int size, const PdfGlyph& glyph) {
     Sized& sized = sizes_[static_cast<std::size_t>(size)];
     if (glyph.index == 0 || glyph.index >= sized.code_of_glyph.size()) return Code{};
-    int entry = sized.code_of_glyph[glyph.index];
-    if (entry < 0) entry = Assign(sized, glyph);
-    const unsigned code = static_cast<unsigned>(entry) & 0xFF;
-    return Code{entry >> 8, static_cast<std::uint8_t>(code),
-                fonts_[static_cast<std::size_t>(entry >> 8)].advance[code] == glyph.advance};
+    GlyphCode assigned = sized.code_of_glyph[glyph.index];
+    if (assigned.entry < 0) assigned = Assign(sized, glyph);
+    return Code{assigned.entry >> 8, static_cast<std::uint8_t>(assigned.entry & 0xFF), assigned.advance == glyph.advance};
   }
 
   // The resource's name in a page's font dictionary, its object, its size in pixels.
@@ -80,15 +78,21 @@ class PdfFontSet {
     std::array<float, 256> advance{};
     std::array<char32_t, 256> character{};
   };
+  // A glyph's code in a size, with the advance the code declares (kept here as well as
+  // in the font, so that telling whether a glyph is drawn with it takes no second look-up).
+  struct GlyphCode {
+    int entry = -1;  // font << 8 | code; -1 before the glyph's first use
+    float advance = 0;
+  };
   struct Sized {
     int number = 0;
     int face = 0;
     float em_pixels = 0;
-    std::vector<int> code_of_glyph;  // font << 8 | code; -1 before the glyph's first use
+    std::vector<GlyphCode> code_of_glyph;
     int last_font = -1;
   };
 
-  int Assign(Sized& sized, const PdfGlyph& glyph);
+  GlyphCode Assign(Sized& sized, const PdfGlyph& glyph);
   int NewFont(int size);
   void WriteFace(Face& face, int number);
   void WriteFont(const Font& font);

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 void AppendNumber(std::string& out, double value) {
   if (!std::isfinite(value)) value = 0;
@@ -27,6 +28,24 @@ std::string Number(double value) {
 void AppendHex16(std::string& out, unsigned value) {
   static const char digits[] = "0123456789ABCDEF";
   for (int shift = 12; shift >= 0; shift -= 4) out += digits[value >> shift & 0xF];
+}
+
+void AppendStringBytes(std::string& out, std::string_view bytes) {
+  // Text seldom holds a byte to escape: such runs go out in one piece.
+  const auto holds = [bytes](char byte) { return std::memchr(bytes.data(), byte, bytes.size()) != nullptr; };
+  if (!holds('(') && !holds(')') && !holds('\\') && !holds('\r')) {
+    out.append(bytes);
+    return;
+  }
+  for (const char byte : bytes) {
+    if (byte == '(' || byte == ')' || byte == '\\') {
+      out += '\\';
+    } else if (byte == '\r') {
+      out += "\\r";
+      continue;
+    }
+    out += byte;
+  }
 }
 
 std::string TextString(const std::u16string& text) {

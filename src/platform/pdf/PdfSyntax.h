@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // A number: whole numbers plain, others with at most four decimals; not a number and
 // the infinities as 0, which PDF cannot spell.
@@ -12,17 +13,9 @@ std::string Number(double value);
 // Four hexadecimal digits, capitals.
 void AppendHex16(std::string& out, unsigned value);
 
-// One byte inside a literal string "(...)": the parentheses and the backslash are
+// Bytes inside a literal string "(...)": the parentheses and the backslash are
 // escaped, a carriage return written as \r (a bare one would be read as a line end).
-inline void AppendStringByte(std::string& out, std::uint8_t byte) {
-  if (byte == '(' || byte == ')' || byte == '\\') {
-    out += '\\';
-  } else if (byte == '\r') {
-    out += "\\r";
-    return;
-  }
-  out += static_cast<char>(byte);
-}
+void AppendStringBytes(std::string& out, std::string_view bytes);
 
 // A text string (UTF-16 big-endian with its byte order mark, in hex).
 std::string TextString(const std::u16string& text);

@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <set>
+#include <string_view>
 
 #include "platform/Exceptions.h"
 #include "platform/pdf/DeflateWorker.h"
@@ -13,6 +14,10 @@ namespace {
 // A page's drawing compresses well at zlib's fastest level, and a long report's time
 // belongs in the drawing, not in zlib.
 constexpr int kContentLevel = 1;
+// Finished pages' drawings go to the compressing thread in batches of about this size:
+// waking it for every page of a long report cost the drawing thread more than a
+// twentieth of its time.
+constexpr std::size_t kBatchBytes = std::size_t{64} << 10;
 
 // Objects whose numbers are fixed: written first (catalog, information) or last (the
 // page tree, once every page is known).
@@ -67,22 +72,37 @@ class PdfWriter::Impl {
     // a glyph of another resource, and after a glyph drawn with another advance than
     // its code declares.
     float pen = x;
-    int run_font = -1;
-    for (const PdfGlyph& glyph : glyphs) {
-      const PdfFontSet::Code code = fonts_.CodeOf(size, glyph);
-      if (code.font != run_font) {
-        EndRun(run_font);
-        if (code.font >= 0) BeginRun(code.font, pen, baseline);
-        run_font = code.font;
+    const std::size_t count = glyphs.size();
+    for (std::size_t i = 0; i < count;) {
+      PdfFontSet::Code code = fonts_.CodeOf(size, glyphs[i]);
+      if (code.font < 0) {
+        pen += glyphs[i++].advance;
+        continue;
       }
-      if (code.font >= 0) AppendStringByte(content_, code.code);
-      pen += glyph.advance;
-      if (code.font >= 0 && !code.exact) {
-        EndRun(run_font);
-        run_font = -1;
+      const int font = code.font;
+      BeginRun(font, pen, baseline);
+      // The run's codes are gathered apart, a block at a time, and the pen is moved over
+      // the run afterwards: a byte appended to the page's drawing at a time made every
+      // glyph reload what a character could alias, the pen among it.
+      std::size_t end = i;  // the run is glyphs i to end - 1; `code` is glyph end's
+      for (bool more = true; more;) {
+        char codes[256];
+        std::size_t gathered = 0;
+        while (more && gathered < sizeof codes) {
+          codes[gathered++] = static_cast<char>(code.code);
+          ++end;
+          if (!code.exact || end == count) {
+            more = false;
+          } else {
+            code = fonts_.CodeOf(size, glyphs[end]);
+            more = code.font == font;
+          }
+        }
+        AppendStringBytes(content_, std::string_view(codes, gathered));
       }
+      for (; i < end; ++i) pen += glyphs[i].advance;
+      EndRun(font);
     }
-    EndRun(run_font);
   }
 
   void FillWhite(int left, int top, int width, int height) {
@@ -122,20 +142,24 @@ class PdfWriter::Impl {
     CloseText();
     content_ += "Q\n";
     const int contents = objects_.Reserve(), page = objects_.Reserve();
-    WritePendingContents();
-    deflater_.Start(std::move(content_), kContentLevel);
-    pending_contents_ = contents;
+    const std::size_t drawn = content_.size();
+    batch_bytes_ += drawn;
+    batch_.push_back(std::move(content_));
+    batch_ids_.push_back(contents);
+    if (batch_bytes_ >= kBatchBytes) HandOverBatch();
     objects_.Object(page, "<< /Type /Page /Parent " + std::to_string(kPageTree) + " 0 R /MediaBox [0 0 " +
                               Number(setup_.sheet_width) + ' ' + Number(setup_.sheet_height) + "] /Resources " +
                               PageResources() + " /Contents " + std::to_string(contents) + " 0 R >>");
     pages_.push_back(page);
     content_.clear();
+    content_.reserve(drawn);  // the next page's drawing is likely as long
     in_page_ = false;
   }
 
   void Finish() {
     if (in_page_) EndPage();
-    WritePendingContents();
+    HandOverBatch();
+    WritePackedBatch();
     fonts_.Finish();
     std::string kids;
     for (const int page : pages_) kids += std::to_string(page) + " 0 R ";
@@ -144,11 +168,24 @@ class PdfWriter::Impl {
   }
 
  private:
-  // The drawing of the last page ended, compressed meanwhile by the worker.
-  void WritePendingContents() {
-    if (pending_contents_ == 0) return;
-    objects_.PackedStream(pending_contents_, deflater_.Result(), "/Filter /FlateDecode");
-    pending_contents_ = 0;
+  // Writes the batch the worker has been compressing, then hands it the batch of pages
+  // ended since.
+  void HandOverBatch() {
+    WritePackedBatch();
+    if (batch_.empty()) return;
+    deflater_.Start(std::move(batch_), kContentLevel);
+    packing_ids_ = std::move(batch_ids_);
+    batch_.clear();
+    batch_ids_.clear();
+    batch_bytes_ = 0;
+  }
+
+  void WritePackedBatch() {
+    if (packing_ids_.empty()) return;
+    const std::vector<std::string> packed = deflater_.Result();
+    for (std::size_t i = 0; i < packing_ids_.size(); ++i)
+      objects_.PackedStream(packing_ids_[i], packed[i], "/Filter /FlateDecode");
+    packing_ids_.clear();
   }
 
   void RequirePage() const {
@@ -245,10 +282,15 @@ class PdfWriter::Impl {
   std::set<int> page_fonts_;
   std::vector<int> page_images_;
   std::vector<int> pages_;
-  // A page's drawing is compressed while the next page is laid out; its object is
-  // written when the next page ends, or at the end of the document.
+  // Pages' drawings are compressed in batches while the next pages are laid out: the
+  // drawings of pages ended since the last batch and their objects' numbers, then the
+  // numbers of the batch the worker has, written when the next batch is handed over or
+  // at the end of the document.
+  std::vector<std::string> batch_;
+  std::vector<int> batch_ids_;
+  std::size_t batch_bytes_ = 0;
+  std::vector<int> packing_ids_;
   DeflateWorker deflater_;
-  int pending_contents_ = 0;
 };
 
 PdfWriter::PdfWriter(PdfSink& sink, const std::u16string& title, const std::u16string& creator)

@@ -6,10 +6,11 @@
 // the origin at the top-left corner of the printable area and y growing downwards,
 // as on the printer canvas; the page set-up says how pixels map to the sheet.
 //
-// Memory stays flat whatever the page count: a page's drawing is kept until the page
-// ends and then compressed on a worker thread while the next page is drawn (written
-// when that page ends); images are compressed into the sink as they are drawn. What must wait for the end (the fonts, cut down to the glyphs used, and the
-// page tree) is written by Finish().
+// Memory stays flat whatever the page count: pages' drawings are kept until about
+// 64 KiB of them have ended, then compressed on a worker thread while the next pages are
+// drawn (and written when the next batch is handed over); images are compressed into
+// the sink as they are drawn. What must wait for the end (the rest of the drawings, the
+// fonts, cut down to the glyphs used, and the page tree) is written by Finish().
 //
 // Order of calls: BeginPage, drawing, EndPage, as often as there are pages, then
 // Finish. Faces are added at any time before the first text that uses them. Write

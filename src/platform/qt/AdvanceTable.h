@@ -8,6 +8,10 @@
 // measurement of a long probe string; a font that fails the check, and text holding
 // characters whose width depends on their neighbours (controls, the soft hyphen,
 // combining marks), are measured by Qt as before.
+//
+// The line printer measures many prefixes of the same text while it fits a line, and
+// then the piece it chose: the widths of every prefix of the last text measured are
+// kept, so that a text sharing a start with it is summed only past that start.
 #pragma once
 
 #include <QFont>
@@ -17,6 +21,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 class AdvanceTable {
  public:
@@ -31,7 +36,21 @@ class AdvanceTable {
  private:
   // A character Qt must measure has a negative entry; the advances of the others.
   static constexpr std::int32_t kUnmeasurable = -(1 << 30);
+  // Texts longer than this are summed without keeping their prefixes: the widths kept
+  // stay a few pages of memory whatever the line.
+  static constexpr std::size_t kRememberedLength = 4096;
+
+  static std::optional<int> Clamped(long long width);
+  std::optional<int> Sum(const std::string& ansi) const;
+  // Makes ansi the remembered text, summing only past what it shares with the last.
+  void Remember(const std::string& ansi) const;
 
   bool usable_ = false;
   std::array<std::int32_t, 256> advance_{};
+  // The remembered text, the sum of the advances of each of its prefixes (prefix_sums_[n]
+  // for the first n characters) and the length of its longest prefix without a
+  // character Qt must measure.
+  mutable std::string remembered_;
+  mutable std::vector<long long> prefix_sums_{0};
+  mutable std::size_t measurable_length_ = 0;
 };

@@ -115,6 +115,26 @@ TEST_F(PdfWriterTest, GlyphsStandWhereTheirAdvancesPutThem) {
   EXPECT_NEAR(lefts.at("E"), at(1000), 0.2);
 }
 
+// A run longer than the blocks the writer gathers codes in, with bytes to escape on
+// both sides of a block's end, reads back whole; its last glyph, drawn wider than its
+// code declares, ends it, and the next run starts where all the advances put it.
+TEST_F(PdfWriterTest, ALongRunReadsBackWholeAndMovesThePenOverIt) {
+  std::u32string run;
+  while (run.size() < 600) run += U"ab(c)\\d";
+  std::vector<PdfGlyph> glyphs = Glyphs(run + U" end", 5);
+  glyphs[run.size() - 1].advance = 7;
+  glyphs[run.size()].advance = 100;  // the blank: "end" is a word of its own
+  writer_.BeginPage(A4());
+  writer_.Text(face_, 83, 0, 100, glyphs);
+  writer_.EndPage();
+  const std::string pdf = Finish();
+  std::string expected;
+  for (const char32_t ch : run) expected += static_cast<char>(ch);
+  const std::string read = Shell("pdftotext -raw " + pdf + " -");
+  EXPECT_NE(read.find(expected + " end"), std::string::npos) << read;
+  EXPECT_NEAR(WordLefts(pdf).at("end"), 18 + (5.0 * static_cast<double>(run.size() - 1) + 7 + 100) * 0.12, 0.2);
+}
+
 TEST_F(PdfWriterTest, MoreGlyphsThanOneByteCodesAllReadBack) {
   std::u32string text;
   for (char32_t ch = 0x400; ch < 0x400 + 300; ++ch) text += ch;  // 300 distinct glyphs

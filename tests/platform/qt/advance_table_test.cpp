@@ -83,4 +83,35 @@ TEST(AdvanceTable, StepsAsideForControlCharactersAndProportionalFonts) {
   EXPECT_FALSE(proportional.Width("AVAVA").has_value());
 }
 
+// The table keeps the widths of the last text's prefixes: each text in turn must still
+// measure as Qt measures it, or step aside, whatever it shares with the one before.
+TEST(AdvanceTable, TextsSharingAStartMeasureAsOnTheirOwn) {
+  Measured courier("Courier New", 83);
+  const AdvanceTable table(courier.font, *courier.metrics);
+  std::mt19937 random(7);
+  const std::string line = RandomPlainText(random, 200);
+  std::string changed = line;
+  changed[120] = changed[120] == 'x' ? 'y' : 'x';
+  std::string tabbed = line;
+  tabbed[50] = '\t';
+  const std::string longest = RandomPlainText(random, 6000);
+  const std::string texts[] = {
+      line,                                // first
+      line.substr(0, 84), line.substr(0, 8), line.substr(0, 0), line,  // its prefixes, longest first
+      line + "tail", line.substr(0, 99),   // longer, then shorter again
+      changed, changed.substr(0, 121), line.substr(0, 130),  // a difference past the start
+      tabbed.substr(0, 50), tabbed, tabbed.substr(0, 60), tabbed.substr(0, 40), line,  // one Qt must measure
+      line.substr(1), longest, longest.substr(0, 4096), longest.substr(0, 5000), line,  // no shared start; long texts
+  };
+  for (const std::string& text : texts) {
+    const std::optional<int> width = table.Width(text);
+    if (text.find('\t') != std::string::npos) {
+      EXPECT_FALSE(width.has_value()) << text.size();
+    } else {
+      ASSERT_TRUE(width.has_value()) << text.size();
+      EXPECT_EQ(*width, courier.metrics->horizontalAdvance(AnsiToQString(text))) << text.size();
+    }
+  }
+}
+
 }  // namespace
