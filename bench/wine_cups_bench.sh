@@ -14,6 +14,8 @@
 #
 #   bench/wine_cups_bench.sh LINUX_KESTRIN KESTRIN_EXE TEXT_JOB RASTER_JOB
 #
+# LINUX_KESTRIN is the Linux program with its backend module kestrin-backends.so beside
+# it (build/src/spooler/kestrin); both are copied.
 # TEXT_JOB and RASTER_JOB are the benchmark inputs (make-inputs.sh: text/large.txt or a
 # slice of it, and a raster job made from its pages with kestrin-rasterenc). WINEPREFIX
 # must name a prefix made by scripts/wine-prefix.sh, whose wineserver this keeps warm
@@ -40,6 +42,9 @@ export CUPS_SERVER=$scheduler/cups.sock
 wineserver -p </dev/null >/dev/null 2>&1 || true
 
 now() { date +%s.%N; }
+
+# The Linux program and its backend module into a folder.
+install_linux() { cp "$linux" "$1/kestrin" && cp "$(dirname "$linux")/kestrin-backends.so" "$1/"; }
 latest_job() { lpstat -W all -o "$queue" 2>/dev/null | sed -n 's/^[^ ]*-\([0-9]*\) .*/\1/p' | sort -n | tail -1; }
 
 # Waits until CUPS has finished job $1; prints the time it finished.
@@ -60,7 +65,7 @@ run_linux() {  # job file
   rm -rf "$root"
   mkdir -p "$root/bin/PRINT" "$root/config/quillon" "$root/runtime"
   chmod 700 "$root/runtime"
-  cp "$linux" "$root/bin/kestrin"
+  install_linux "$root/bin"
   printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Quillon\\Kestrin]\r\n"Printer"="%s"\r\n"Copies"=dword:00000001\r\n' \
     "$queue" > "$root/config/quillon/user.reg"
   cp "$1" "$root/bin/PRINT/"
@@ -111,7 +116,7 @@ empty_run() {  # label command...
 }
 mkdir -p "$work/empty/bin/PRINT" "$work/empty/runtime" "$work/empty-exe/PRINT"
 chmod 700 "$work/empty/runtime"
-cp "$linux" "$work/empty/bin/kestrin"
+install_linux "$work/empty/bin"
 cp "$windows" "$work/empty-exe/kestrin.exe"
 for _ in 1 2 3; do
   empty_run "empty run, Linux build" env -u DISPLAY HOME="$work/empty" XDG_CONFIG_HOME="$work/empty/config" \
