@@ -2,8 +2,11 @@
 # Installs what Kestrin needs to build, run the demo and test on Debian 12 (run as
 # root). The tools only the benchmark scripts use install with them
 # (bench/install-deps.sh).
+#   scripts/install-deps.sh           the Linux build
+#   scripts/install-deps.sh windows   the Windows build: mingw-w64, GoogleTest's
+#                                     sources, Wine
 set -euo pipefail
-packages=(
+linux_packages=(
   # Building: compilers (clang for the fuzz targets), the test and benchmark libraries.
   build-essential cmake g++ clang libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
@@ -16,6 +19,18 @@ packages=(
   # The progress window's test reads the screen of an X server of its own.
   xvfb x11-apps
 )
+windows_packages=(
+  cmake make g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix googletest
+  wine wine64 fonts-liberation xvfb
+  # Wine's printers are the queues of the tests' own CUPS scheduler (Wine reaches them
+  # through libcups); the end-to-end tests read cups-pdf's output back with poppler.
+  cups cups-client cups-bsd libcups2 printer-driver-cups-pdf ghostscript poppler-utils
+)
+if [ "${1:-}" = windows ]; then
+  packages=("${windows_packages[@]}")
+else
+  packages=("${linux_packages[@]}")
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

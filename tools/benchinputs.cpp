@@ -453,7 +453,7 @@ int main(int argc, char** argv) {
     WritePages(out / "pages" / "a4-600-halftone", 3, HalftonePage);
     WritePages(out / "pages" / "a4-600-random", 2, RandomPage);
     WritePages(out / "pages" / "label-300", 10, LabelPage);
-    std::printf("inputs in %s\n", out.c_str());
+    std::printf("inputs in %s\n", out.string().c_str());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "kestrin-benchinputs: %s\n", e.what());
     return 1;

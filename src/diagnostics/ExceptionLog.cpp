@@ -27,10 +27,9 @@ char g_logPath[4096];
 char g_executableName[kModuleNameLimit + 1];
 bool g_prepared = false;
 
-const char* FileNameOf(const char* path) {
-  const char* slash = std::strrchr(path, '/');
-  return slash ? slash + 1 : path;
-}
+// The file name without its folder, cut at the system's own delimiters (on Windows a
+// backslash as well as a slash), as the loader names the module.
+std::string FileNameOf(const std::string& path) { return path.substr(ExtractFilePath(path).size()); }
 
 void CopyTo(char* target, std::size_t size, const char* text) {
   FixedText(target, static_cast<int>(size)).Append(text);
@@ -52,7 +51,7 @@ void PrepareExceptionLog() {
   const std::string logPath = ChangeFileExt(executable, ".log");
   // A path that does not fit is no path: the entry would land elsewhere.
   if (!executable.empty() && logPath.size() < sizeof g_logPath) CopyTo(g_logPath, sizeof g_logPath, logPath.c_str());
-  CopyTo(g_executableName, sizeof g_executableName, FileNameOf(executable.c_str()));
+  CopyTo(g_executableName, sizeof g_executableName, FileNameOf(executable).c_str());
   g_prepared = true;
 }
 

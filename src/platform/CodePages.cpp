@@ -188,7 +188,7 @@ State& StateFor(CodePagePair pages) {
 
 State& Current() {
   auto& state = CurrentState();
-  if (!state) state = &StateFor(CodePagesForLocale(SystemLocaleName()));
+  if (!state) state = &StateFor(SystemCodePagePair());
   return *state;
 }
 

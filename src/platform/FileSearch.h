@@ -1,7 +1,7 @@
 // Directory search: the entries of one folder with their attribute words and
 // last-write times, the way the system's directory search reports them.
 //
-// Attribute words on Linux: a folder is FILE_ATTRIBUTE_DIRECTORY; a regular file is
+// Attribute words on Windows: the file system's own (FindFirstFileA). On Linux: a folder is FILE_ATTRIBUTE_DIRECTORY; a regular file is
 // FILE_ATTRIBUTE_ARCHIVE, plus FILE_ATTRIBUTE_READONLY when its owner-write
 // permission bit is clear (whoever runs the program); a symbolic link is
 // FILE_ATTRIBUTE_REPARSE_POINT and is never followed; FIFOs, sockets and devices are

@@ -1,10 +1,11 @@
 // Reading files as the class library's file stream does, with its share modes.
 //
-// The system has no share modes of its own; a file opened here is checked instead:
+// On Windows the share modes are the system's own (win32/FileStream.cpp): they hold
+// for as long as the stream is open. Linux has none; a file opened there is checked
+// instead, once, when the stream is opened (posix/FileStream.cpp):
 //  - fmShareDenyWrite: refused while another process holds the file open for writing;
 //  - fmShareExclusive: refused while another process holds it open at all (in any mode
-//    the system can tell; see posix/FileStream.cpp).
-// The check happens once, when the stream is opened.
+//    the system can tell).
 #pragma once
 
 #include <cstdint>
@@ -39,6 +40,6 @@ class TFileStream {
   std::int64_t Size() const;
 
  private:
-  int handle_ = -1;
+  std::intptr_t handle_ = -1;  // a descriptor on Linux, a HANDLE on Windows
   std::int64_t position_ = 0;
 };

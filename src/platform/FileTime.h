@@ -10,6 +10,9 @@ struct FILETIME {
   std::uint32_t dwHighDateTime = 0;
 };
 
+constexpr std::uint64_t kFileTimeTicksPerSecond = 10'000'000;
+constexpr std::int64_t kSecondsFrom1601To1970 = 11'644'473'600;
+
 std::uint64_t FileTimeValue(const FILETIME& time);
 // The current time (UTC) as a file time.
 void GetSystemTimeAsFileTime(FILETIME& now);

@@ -4,10 +4,11 @@
 // environment. The system gives it up when the holding process ends.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // A handle of a held folder lock; 0 is none.
-using FolderLockHandle = long;
+using FolderLockHandle = std::intptr_t;
 
 enum TFolderLockResult {
   flTaken,          // this process holds the lock (handle returned)

@@ -8,6 +8,7 @@
 // names that file.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -55,7 +56,7 @@ class TJobFile {
 
  private:
   std::string path_;
-  int handle_ = -1;
+  std::intptr_t handle_ = -1;  // a descriptor on Linux, a HANDLE on Windows
   TJobOpenResult result_ = joChanged;
   std::string open_error_;
 };

@@ -1,21 +1,26 @@
-// Named lock objects shared between the processes of one user: the stand-in for a
-// named file mapping that only needs to exist under its name.
+// Named lock objects shared between the processes of one user: a named file mapping
+// that only needs to exist under its name.
 //
-// The object is a file named after the lock in the user's private runtime folder,
-// held with an exclusive lock that the system gives up when the holding process ends.
+// On Windows the object is that mapping itself, on the paging file, in the session's
+// local object namespace (win32/NamedLock.cpp). On Linux it is a file named after the
+// lock in the user's private runtime folder, held with an exclusive lock
+// (posix/NamedLock.cpp). Either way the system gives it up when the holding process
+// ends.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // A handle of a named object; 0 is none.
-using NamedObjectHandle = long;
+using NamedObjectHandle = std::intptr_t;
 
-// The folder that holds named objects, with a trailing delimiter: the first of
+// On Linux, the folder that holds named objects, with a trailing delimiter: the first of
 // $XDG_RUNTIME_DIR, /run/user/<uid> and /tmp/kestrin-<uid> (created owner-only when
 // missing) that is a real folder (not a link) owned by this user and closed to
 // everybody else. So processes of one user meet in /run/user/<uid> whether or not
 // their environment names it. Empty when there is no such folder (for instance when
-// another user has planted something at /tmp/kestrin-<uid>).
+// another user has planted something at /tmp/kestrin-<uid>). On Windows the objects
+// live in the session's namespace, which always exists: "Local\\".
 std::string NamedObjectFolder();
 
 // Creates the object `name`, or opens it when it exists already, like
@@ -23,10 +28,11 @@ std::string NamedObjectFolder();
 // - created: returns a handle, `alreadyExists` false; this process holds the object;
 // - already exists (another process holds it): returns a handle, `alreadyExists`
 //   true; the caller owns that handle all the same;
-// - failed: returns 0. The name is taken by something that is not a plain file of
-//   this user (a folder, a link, which is never followed, a FIFO ...), the file
-//   cannot be opened or locked, or there is no safe folder for it.
-// The file is created owner-only (0600).
+// - failed: returns 0. On Windows the name belongs to an object of another kind (a
+//   mutex, an event ...) or access to it is denied. On Linux the name is taken by
+//   something that is not a plain file of this user (a folder, a link, which is never
+//   followed, a FIFO ...), the file cannot be opened or locked, or there is no safe
+//   folder for it; the file is created owner-only (0600).
 NamedObjectHandle CreateNamedObject(const std::string& name, bool& alreadyExists);
 
 // Closes a handle that CreateNamedObject returned; closing 0 is harmless. False when

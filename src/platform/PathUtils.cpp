@@ -17,20 +17,20 @@ unsigned char UpperCase1252(unsigned char c) {
 }  // namespace
 
 std::string ExtractFileExt(const std::string& path) {
-  const std::size_t dot = path.find_last_of(std::string(".") + PathDelimiter);
+  const std::size_t dot = path.find_last_of(std::string(".") + PathDelimiters);
   if (dot == std::string::npos || path[dot] != '.') return std::string();
   return path.substr(dot);
 }
 
 std::string ChangeFileExt(const std::string& path, const std::string& extension) {
-  const std::size_t nameStart = path.find_last_of(PathDelimiter) + 1;  // npos + 1 == 0
+  const std::size_t nameStart = path.find_last_of(PathDelimiters) + 1;  // npos + 1 == 0
   const std::size_t dot = path.find_last_of('.');
   if (dot == std::string::npos || dot < nameStart) return path + extension;
   return path.substr(0, dot) + extension;
 }
 
 std::string ExtractFilePath(const std::string& path) {
-  const std::size_t delimiter = path.rfind(PathDelimiter);
+  const std::size_t delimiter = path.find_last_of(PathDelimiters);
   if (delimiter == std::string::npos) return std::string();
   return path.substr(0, delimiter + 1);
 }

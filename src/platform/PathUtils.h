@@ -1,19 +1,28 @@
-// Path and file-name routines of the run time, with '/' as the path delimiter, and
-// the upper-casing that compares file extensions.
+// Path and file-name routines of the run time, with the system's path delimiter ('/'
+// on Linux, '\\' on Windows), and the upper-casing that compares file extensions.
 #pragma once
 
 #include <string>
 
-constexpr char PathDelimiter = '/';
+// The delimiter that paths are built with.
+extern const char PathDelimiter;
+// Every character after which a file name can begin: the delimiter, and on Windows
+// also '/' and the colon after a drive letter.
+extern const char* const PathDelimiters;
 
-// The extension of `path`: the text from its last '.' to its end, provided no path
-// delimiter follows that dot; otherwise empty. "a/b.txt" -> ".txt", "a/f." -> ".",
+// A full path that does not depend on the current folder: "/..." on Linux;
+// "C:\..." or a "\\server\share" path on Windows.
+bool IsAbsolutePath(const std::string& path);
+
+// The extension of `path`: the text from its last '.' to its end, provided none of
+// PathDelimiters follows that dot; otherwise empty. "a/b.txt" -> ".txt", "a/f." -> ".",
 // "a.d/f" -> "".
 std::string ExtractFileExt(const std::string& path);
 // `path` with the file name's last extension (from its last ".") replaced by
 // `extension`, or with `extension` appended to a file name that has none.
 std::string ChangeFileExt(const std::string& path, const std::string& extension);
-// The directory part of `path` with its trailing delimiter; empty without a delimiter.
+// The directory part of `path` up to and with its last character of PathDelimiters;
+// empty without one.
 std::string ExtractFilePath(const std::string& path);
 // `path` ending in the delimiter it had, or with one appended.
 std::string IncludeTrailingPathDelimiter(const std::string& path);

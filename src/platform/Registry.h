@@ -1,7 +1,9 @@
 // The registry: a typed store of keys and values with the semantics of the Windows
 // registry, reached through the Win32-style "A" calls and through TRegistry.
 //
-// Two hives exist. HKEY_CURRENT_USER lives in
+// On Windows the calls are the system's own, on its registry (win32/Registry.cpp); the
+// rest of this comment describes the Linux store (posix/RegistryFile*.cpp). Two hives
+// exist. HKEY_CURRENT_USER lives in
 // ${XDG_CONFIG_HOME:-$HOME/.config}/quillon/user.reg, HKEY_LOCAL_MACHINE in
 // quillon/system.reg under the first folder of ${XDG_CONFIG_DIRS:-/etc/xdg}; both are
 // text files in the .reg export format. The environment is read at every open, so the

@@ -11,12 +11,31 @@ ClockFunction g_clock = nullptr;
 
 }  // namespace
 
-// The local time of the system clock; defined by the operating system part.
+// Defined by the operating system part: the local time of the system clock, and dt in
+// the user's short date format and long time format.
 TDateTime SystemNow();
+std::string SystemShortDate(const TDateTime& dt);
+std::string SystemLongTime(const TDateTime& dt);
 
 TDateTime Now() { return g_clock ? g_clock() : SystemNow(); }
 
 void SetClock(ClockFunction clock) { g_clock = clock; }
+
+std::string FormatDateTime(const std::string& format, const TDateTime& dt) {
+  std::string out;
+  for (std::size_t i = 0; i < format.size();) {
+    if (format.compare(i, 5, "ddddd") == 0) {
+      out += SystemShortDate(dt);
+      i += 5;
+    } else if (format.compare(i, 2, "tt") == 0) {
+      out += SystemLongTime(dt);
+      i += 2;
+    } else {
+      out += format[i++];
+    }
+  }
+  return out;
+}
 
 namespace {
 

@@ -1,11 +1,18 @@
-// What CodePages.cpp needs from the system: the locale's name and its character
-// converters. posix/SystemCodePages.cpp implements it over the environment and iconv.
+// What CodePages.cpp needs from the system: its OEM and ANSI code pages and its
+// character converters. posix/SystemCodePages.cpp implements it over the locale's name
+// and iconv, win32/SystemCodePages.cpp over the system's own code pages.
 #pragma once
 
 #include <string>
 
-// The name of the locale that character handling follows: LC_ALL, else LC_CTYPE, else
-// LANG; "C" when none is set.
+#include "platform/CodePages.h"
+
+// The pages the system uses: on Windows GetOEMCP and GetACP; on Linux the pages that
+// CodePagesForLocale gives for SystemLocaleName.
+CodePagePair SystemCodePagePair();
+
+// Linux only: the name of the locale that character handling follows: LC_ALL, else
+// LC_CTYPE, else LANG; "C" when none is set.
 std::string SystemLocaleName();
 
 // Whether the system can convert text in codePage at all.

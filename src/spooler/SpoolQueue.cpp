@@ -42,7 +42,7 @@ SpoolActions& SpoolQueueActions() {
 
 std::string SpoolFolder() {
   const std::string executable = SpoolQueueActions().executablePath();
-  if (executable.empty() || executable.front() != PathDelimiter) {
+  if (!IsAbsolutePath(executable)) {
     throw Exception("The folder of the running program cannot be determined.");
   }
   return IncludeTrailingPathDelimiter(ExtractFilePath(executable) + "PRINT");

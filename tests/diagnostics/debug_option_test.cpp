@@ -57,12 +57,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, DebugOptionTest, testing::ValuesIn(kCases),
                            return std::string(info.param.name);
                          });
 
+#ifndef _WIN32
+// The Linux store's own failure: a hive file that cannot be parsed.
 TEST(DebugOption, UnparsableUserHiveCountsAsMissing) {
   RegistryScratch hives;
   hives.SetMachineDebugValues(kOn);
   WriteFile(hives.UserFile(), "this is not a registry file\n[[[");
   EXPECT_TRUE(DebugOption("ExceptionLogging"));
 }
+#endif
 
 TEST(DebugOption, OtherSwitchNamesAreTheirOwn) {
   RegistryScratch hives;

@@ -76,7 +76,9 @@ void RunMode(const std::string& mode) {
   if (mode == "divide") DivideByZero();
   if (mode == "abort") std::abort();
   if (mode == "trap") __builtin_trap();
+#ifdef SIGBUS
   if (mode == "bus") std::raise(SIGBUS);
+#endif
 }
 
 }  // namespace

@@ -11,10 +11,17 @@
 #include "support/ChildProcess.h"
 #include "support/Files.h"
 #include "support/RegistryScratch.h"
+#include "support/ScratchFolder.h"
+#include "support/Wine.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// The probe's file name, as the entries name its module: "diagnostics_probe", with
+// ".exe" on Windows; and the same as a pattern.
+const std::string kProbeFile = fs::path(DIAGNOSTICS_PROBE).filename().string();
+const std::string kProbe = std::regex_replace(kProbeFile, std::regex("\\."), "\\.");
 
 constexpr const char* kLoggingOn = "\"ExceptionLogging\"=dword:00000001";
 constexpr const char* kLoggingOff = "\"ExceptionLogging\"=dword:00000000";
@@ -37,12 +44,18 @@ class RoutesTest : public testing::Test {
 
   ScratchFolder dir_;
   RegistryScratch hives_;
-  std::string probe_ = dir_ / "bin/diagnostics_probe";
+  std::string probe_ = dir_ / ("bin/" + kProbeFile);
   std::string log_ = dir_ / "bin/diagnostics_probe.log";
   std::string job_ = dir_ / "PRINT/job.bin";
 };
 
 const char* const kAddress = "[0-9A-F]{8,16}";
+
+// GoogleTest's own regular expressions are the simple kind on Windows; std::regex reads
+// these patterns alike on both systems.
+MATCHER_P(MatchesPattern, pattern, "matches the pattern " + testing::PrintToString(pattern)) {
+  return std::regex_match(arg, std::regex(pattern));
+}
 
 std::string EntryPattern(const std::string& className, const std::string& module,
                          const std::string& message) {
@@ -52,8 +65,8 @@ std::string EntryPattern(const std::string& className, const std::string& module
 
 TEST_F(RoutesTest, TopLevelWritesTheExactEntryAndEndsWithOne) {
   EXPECT_EQ(Run({"raise"}), 1);
-  EXPECT_THAT(Log(), testing::MatchesRegex(EntryPattern(
-                         "ERegistryException", "diagnostics_probe",
+  EXPECT_THAT(Log(), MatchesPattern(EntryPattern(
+                         "ERegistryException", kProbe,
                          "Failed to get data for 'Copies'\\.")));
 }
 
@@ -61,10 +74,10 @@ TEST_F(RoutesTest, EntriesAreAppendedToAnExistingLog) {
   WriteFile(log_, "earlier\r\n");
   EXPECT_EQ(Run({"raise"}), 1);
   EXPECT_EQ(Run({"raise-std"}), 1);
-  EXPECT_THAT(Log(), testing::MatchesRegex(
+  EXPECT_THAT(Log(), MatchesPattern(
                          "earlier\r\n" +
-                         EntryPattern("ERegistryException", "diagnostics_probe", ".*") +
-                         "Exception std::out_of_range in module diagnostics_probe at 00000000\\.\r\n"
+                         EntryPattern("ERegistryException", kProbe, ".*") +
+                         "Exception std::out_of_range in module " + kProbe + " at 00000000\\.\r\n"
                          "\r\n\r\n\r\n"));
 }
 
@@ -86,13 +99,13 @@ TEST_F(RoutesTest, NormalEndWritesNothing) {
 // messages are reported and the run still ends normally.
 TEST_F(RoutesTest, WindowMessageRouteReportsAndGoesOn) {
   EXPECT_EQ(Run({"window"}), 0);
-  const std::string entry = EntryPattern("EPrinter", "diagnostics_probe", "Printer index out of range\\.");
-  EXPECT_THAT(Log(), testing::MatchesRegex(entry + entry));
+  const std::string entry = EntryPattern("EPrinter", kProbe, "Printer index out of range\\.");
+  EXPECT_THAT(Log(), MatchesPattern(entry + entry));
 }
 
 TEST_F(RoutesTest, ShutDownRouteReportsAndEndsWithOne) {
   EXPECT_EQ(Run({"shutdown"}), 1);
-  EXPECT_THAT(Log(), testing::MatchesRegex(EntryPattern("EPrinter", "diagnostics_probe",
+  EXPECT_THAT(Log(), MatchesPattern(EntryPattern("EPrinter", kProbe,
                                                        "Printer shut-down failed\\.")));
 }
 
@@ -101,32 +114,39 @@ TEST_F(RoutesTest, ShutDownRouteReportsAndEndsWithOne) {
 struct FaultCase {
   const char* mode;
   const char* className;
-  const char* message;  // pattern of the message line
+  std::string message;  // pattern of the message line
 };
 
 const FaultCase kFaults[] = {
     {"segv", "EAccessViolation",
-     "Access violation at address [0-9A-F]{8,16} in module 'diagnostics_probe'\\. "
+     "Access violation at address [0-9A-F]{8,16} in module '" + kProbe + "'\\. "
      "Access of address 00000000\\."},
     {"overflow", "EAccessViolation",
-     "Access violation at address [0-9A-F]{8,16} in module 'diagnostics_probe'\\. "
+     "Access violation at address [0-9A-F]{8,16} in module '" + kProbe + "'\\. "
      "Access of address [0-9A-F]{8,16}\\."},
     {"divide", "EDivByZero",
-     "Division by zero at address [0-9A-F]{8,16} in module 'diagnostics_probe'\\."},
+     "Division by zero at address [0-9A-F]{8,16} in module '" + kProbe + "'\\."},
     {"trap", "EPrivilege",
-     "Illegal instruction at address [0-9A-F]{8,16} in module 'diagnostics_probe'\\."},
+     "Illegal instruction at address [0-9A-F]{8,16} in module '" + kProbe + "'\\."},
     {"abort", "EExternalException",
      "Abnormal program termination at address [0-9A-F]{8,16} in module '[^']+'\\."},
+#ifndef _WIN32
+    // Windows has no bus error that a program could cause on purpose.
     {"bus", "EAccessViolation",
      "Bus error at address [0-9A-F]{8,16} in module '[^']+'\\. Access of address 00000000\\."},
+#endif
 };
 
 class FaultRouteTest : public RoutesTest, public testing::WithParamInterface<FaultCase> {};
 
 TEST_P(FaultRouteTest, LogsDeletesTheJobAndEndsWithOne) {
+  if (std::string(GetParam().mode) == "overflow" && RunningUnderWine()) {
+    GTEST_SKIP() << "Wine ends a process whose stack overflows without running its exception filter; "
+                    "Windows runs the filter on the stack that SetThreadStackGuarantee keeps back";
+  }
   EXPECT_EQ(Run({GetParam().mode, Job()}), 1);
   EXPECT_FALSE(fs::exists(job_));
-  EXPECT_THAT(Log(), testing::MatchesRegex("Exception " + std::string(GetParam().className) +
+  EXPECT_THAT(Log(), MatchesPattern("Exception " + std::string(GetParam().className) +
                                            " in module [^ ]+ at " + kAddress + "\\.\r\n" +
                                            GetParam().message + "\r\n\r\n\r\n"));
   const std::string first = Log();
@@ -144,7 +164,7 @@ TEST_F(RoutesTest, FaultWithoutRegisteredJobStillEndsWithOne) {
   WriteJob();
   EXPECT_EQ(Run({"segv"}), 1);
   EXPECT_TRUE(fs::exists(job_));
-  EXPECT_THAT(Log(), testing::StartsWith("Exception EAccessViolation in module diagnostics_probe at "));
+  EXPECT_THAT(Log(), testing::StartsWith("Exception EAccessViolation in module " + kProbeFile + " at "));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "jobs/RasterJob.h"
 #include "support/Raises.h"
+#include "support/SystemTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -138,7 +139,7 @@ TEST_F(RasterJobTest, OnePrintedPagePerStoredPage) {
 TEST_F(RasterJobTest, MissingFileRaisesAfterTheDocumentEnded) {
   const std::string path = (folder_.Path() / "gone.bin").string();
   ASSERT_TRUE(Raises<EFOpenError>([&] { PrintRasterJob(path); },
-                                  "Cannot open file \"" + path + "\". No such file or directory"));
+                                  "Cannot open file \"" + path + "\". " + FileNotFoundText()));
   ExpectEndedLandscapeVarnholt();
   EXPECT_EQ(DrawnSizes(), (std::vector<std::vector<std::pair<int, int>>>{{}}));
 }

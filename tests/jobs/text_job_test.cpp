@@ -1,5 +1,6 @@
 #include "jobs/TextJob.h"
 #include "support/Raises.h"
+#include "support/SystemTexts.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -119,7 +120,7 @@ TEST_F(TextJobTest, FontMarginsAndTitleAsConfigured) {
 TEST_F(TextJobTest, FileThatCannotBeOpenedBeginsNoDocument) {
   const std::string missing = (folder_.Path() / "gone.txt").string();
   ASSERT_TRUE(Raises<EFOpenError>([&] { PrintTextJob(missing); },
-                                  "Cannot open file \"" + missing + "\". No such file or directory"));
+                                  "Cannot open file \"" + missing + "\". " + FileNotFoundText()));
   const std::string busy = folder_.Write("busy.txt", "text\r\n");
   {
     OpenFileHolder writer(busy, O_WRONLY);

@@ -106,7 +106,8 @@ TEST_F(FrameTest, HeaderAndFooterSitAgainstTheBorders) {
   EXPECT_EQ(texts[0].y, 170);
   EXPECT_EQ(texts[1].text, "Page 2");
   EXPECT_EQ(texts[1].x, 1150);
-  EXPECT_EQ(texts[2].text, "12/17/26");
+  // The user's short date format (tested on its own with the system's formatting).
+  EXPECT_EQ(texts[2].text, FormatDateTime("ddddd", FixedClock()));
   EXPECT_EQ(texts[2].x + 25 * static_cast<int>(texts[2].text.size()), 2200);
   EXPECT_EQ(texts[3].text, "end of page 2");
   EXPECT_EQ(texts[3].x, 250);

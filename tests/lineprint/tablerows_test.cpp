@@ -231,7 +231,9 @@ TEST_F(TableRowTest, MacrosExpandInCells) {
   ASSERT_EQ(drawn.size(), 3u);
   EXPECT_EQ(std::get<2>(drawn[0]), "Page 3 of Report");
   EXPECT_EQ(std::get<2>(drawn[1]), "2 $(page)");
-  EXPECT_EQ(std::get<2>(drawn[2]), "12/17/26 03:04:05");
+  // The user's short date and long time formats (tested on their own with the
+  // system's formatting).
+  EXPECT_EQ(std::get<2>(drawn[2]), FormatDateTime("ddddd", FixedClock()) + " " + FormatDateTime("tt", FixedClock()));
 }
 
 TEST_F(TableRowTest, TitleHoldingAMacroIsLeftAsItStands) {

@@ -2,14 +2,14 @@
 // run's own deletions, and always in the fallback without a watch.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
 
 #include "support/Files.h"
 #include "support/ScratchFolder.h"
+#include "platform/FolderWatch.h"
 #include "platform/PathUtils.h"
 #include "spooler/SpoolListing.h"
 
@@ -28,12 +28,19 @@ class SpoolListingTest : public ::testing::Test {
   SpoolListingTest() {
     for (int i = 0; i < 3; ++i) folder_.WriteAt("job" + std::to_string(i), t0 + i * 10);
   }
-  std::string Folder() const { return folder_.Path().string() + "/"; }
+  std::string Folder() const { return IncludeTrailingPathDelimiter(folder_.Path().string()); }
+  // The tests of what a watch saves skip where the system gives none (the Windows
+  // build has none yet); the fallback's own tests below run everywhere.
+  bool SystemWatches() const { return TFolderWatch(Folder()).Watching(); }
 
   ScratchFolder folder_;
 };
 
+#define SKIP_WITHOUT_A_WATCH() \
+  if (!SystemWatches()) GTEST_SKIP() << "no folder watch on this system: the listing is read before every job"
+
 TEST_F(SpoolListingTest, OurOwnDeletionsNeedNoNewRead) {
+  SKIP_WITHOUT_A_WATCH();
   TSpoolListing listing(Folder(), true);
   EXPECT_EQ(Names(listing.NewestFirst()), (std::vector<std::string>{"job2", "job1", "job0"}));
   ASSERT_TRUE(DeleteFile(folder_ / "job0"));
@@ -47,21 +54,25 @@ TEST_F(SpoolListingTest, OurOwnDeletionsNeedNoNewRead) {
 
 // Each change of someone else's is seen before the next answer.
 TEST_F(SpoolListingTest, AnyOtherChangeIsReadAtOnce) {
+  SKIP_WITHOUT_A_WATCH();
   struct Change {
     const char* what;
     std::function<void()> make;
     std::vector<std::string> after;
   };
-  int writer = -1;
+  std::unique_ptr<std::ofstream> writer;
   const Change changes[] = {
       {"a new file", [&] { folder_.WriteAt("older", t0 - 10); }, {"job2", "job1", "job0", "older"}},
       {"a file removed by another", [&] { std::filesystem::remove(folder_ / "older"); }, {"job2", "job1", "job0"}},
       {"a new stamp", [&] { ScratchFolder::SetLastWriteTime(folder_ / "job2", t0 - 20); }, {"job1", "job0", "job2"}},
-      {"made read-only", [&] { chmod((folder_ / "job1").c_str(), 0444); }, {"job0", "job2"}},
+      {"made read-only", [&] {
+         std::filesystem::permissions(folder_ / "job1", std::filesystem::perms::owner_write,
+                                      std::filesystem::perm_options::remove);
+       }, {"job0", "job2"}},
       {"a rename", [&] { std::filesystem::rename(folder_ / "job0", folder_ / "renamed"); }, {"renamed", "job2"}},
       {"written", [&] {
-         writer = open((folder_ / "renamed").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-         (void)!write(writer, "more", 4);
+         writer = std::make_unique<std::ofstream>(folder_ / "renamed", std::ios::binary | std::ios::app);
+         *writer << "more" << std::flush;
        }, {"renamed", "job2"}},
   };
   TSpoolListing listing(Folder(), true);
@@ -73,7 +84,7 @@ TEST_F(SpoolListingTest, AnyOtherChangeIsReadAtOnce) {
     EXPECT_EQ(Names(listing.NewestFirst()), change.after);
     EXPECT_EQ(listing.Reads(), ++reads);
   }
-  close(writer);
+  writer.reset();
   listing.NewestFirst();
   EXPECT_EQ(listing.Reads(), ++reads) << "closed after writing";
   listing.NewestFirst();
@@ -84,6 +95,7 @@ TEST_F(SpoolListingTest, AnyOtherChangeIsReadAtOnce) {
 }
 
 TEST_F(SpoolListingTest, ReadingTheFilesIsNoChange) {
+  SKIP_WITHOUT_A_WATCH();
   TSpoolListing listing(Folder(), true);
   listing.NewestFirst();
   EXPECT_EQ(ReadFile(folder_ / "job1"), "job");

@@ -1,6 +1,10 @@
 // Runs a program as a child process with some environment variables changed.
 #pragma once
 
+#ifdef _WIN32
+#include "ChildProcessWindows.h"
+#else
+
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -70,3 +74,5 @@ inline bool StepUntil(pid_t child, const std::function<bool()>& reached, int sli
   kill(child, SIGCONT);
   return false;
 }
+
+#endif

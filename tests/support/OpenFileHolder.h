@@ -2,6 +2,10 @@
 // the object lives, to see how the program treats files in use elsewhere.
 #pragma once
 
+#ifdef _WIN32
+#include "OpenFileHolderWindows.h"
+#else
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -45,3 +49,5 @@ class OpenFileHolder {
   pid_t pid_ = -1;
   int done_ = -1;
 };
+
+#endif

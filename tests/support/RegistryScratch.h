@@ -1,7 +1,12 @@
 // A private pair of hive folders per test: XDG_CONFIG_HOME and XDG_CONFIG_DIRS point
 // into a temporary folder while the object lives, and are restored afterwards. Child
-// processes started meanwhile inherit them, so they read the same hives.
+// processes started meanwhile inherit them, so they read the same hives. On Windows
+// the real registry's Debug keys stand in (RegistryScratchWindows.h).
 #pragma once
+
+#ifdef _WIN32
+#include "RegistryScratchWindows.h"
+#else
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -78,3 +83,5 @@ class RegistryScratch {
   const std::filesystem::path& root_ = dir_.Path();
   ScopedEnvironment environment_;
 };
+
+#endif

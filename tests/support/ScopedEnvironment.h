@@ -3,11 +3,13 @@
 // when the object goes, even when an assertion ended the test early.
 #pragma once
 
-#include <stdlib.h>
+#include <cstdlib>
 
 #include <map>
 #include <optional>
 #include <string>
+
+#include "Environment.h"
 
 class ScopedEnvironment {
  public:
@@ -18,18 +20,18 @@ class ScopedEnvironment {
 
   void Set(const std::string& name, const std::string& value) {
     Save(name);
-    setenv(name.c_str(), value.c_str(), 1);
+    SetEnvironment(name.c_str(), value.c_str());
   }
   void Unset(const std::string& name) {
     Save(name);
-    unsetenv(name.c_str());
+    UnsetEnvironment(name.c_str());
   }
 
   // Gives every changed variable its earlier value back now.
   void Restore() {
     for (const auto& [name, value] : saved_) {
-      if (value) setenv(name.c_str(), value->c_str(), 1);
-      else unsetenv(name.c_str());
+      if (value) SetEnvironment(name.c_str(), value->c_str());
+      else UnsetEnvironment(name.c_str());
     }
     saved_.clear();
   }

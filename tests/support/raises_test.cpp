@@ -41,8 +41,8 @@ TEST(Raises, TakesAMatcherForTheMessage) {
 }
 
 TEST(ScopedEnvironment, GivesEveryChangedVariableItsEarlierValueBack) {
-  setenv("KESTRIN_SET_BEFORE", "before", 1);
-  unsetenv("KESTRIN_UNSET_BEFORE");
+  SetEnvironment("KESTRIN_SET_BEFORE", "before");
+  UnsetEnvironment("KESTRIN_UNSET_BEFORE");
   {
     ScopedEnvironment environment;
     environment.Set("KESTRIN_SET_BEFORE", "first");
@@ -54,7 +54,7 @@ TEST(ScopedEnvironment, GivesEveryChangedVariableItsEarlierValueBack) {
   }
   EXPECT_STREQ(std::getenv("KESTRIN_SET_BEFORE"), "before");
   EXPECT_EQ(std::getenv("KESTRIN_UNSET_BEFORE"), nullptr);
-  unsetenv("KESTRIN_SET_BEFORE");
+  UnsetEnvironment("KESTRIN_SET_BEFORE");
 }
 
 }  // namespace

@@ -93,14 +93,6 @@ std::int64_t TFileStream::Read(void* buffer, std::int64_t count) {
   return done;
 }
 
-std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin) {
-  std::int64_t base = 0;
-  if (origin == soCurrent) base = position_;
-  if (origin == soEnd) base = Size();
-  position_ = base + offset;
-  return position_;
-}
-
 std::int64_t TFileStream::Size() const {
   struct stat info {};
   if (fstat(handle_, &info) != 0) return 0;

@@ -56,7 +56,7 @@ TJobFile::TJobFile(const std::string& path, const TFileIdentity& listed) : path_
   // O_NONBLOCK only kept open() from hanging on a FIFO; regular files ignore it.
   fcntl(handle_, F_SETFL, fcntl(handle_, F_GETFL) & ~O_NONBLOCK);
   result_ = joOpen;
-  BindJobFile(path_, {handle_, 0});
+  BindJobFile(path_, {static_cast<int>(handle_), 0});
 }
 
 TJobFile::~TJobFile() {

@@ -64,23 +64,16 @@ TDateTime SystemNow() {
   return TDateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
-std::string FormatDateTime(const std::string& format, const TDateTime& dt) {
+std::string SystemShortDate(const TDateTime& dt) {
   const UserLocale locale(LC_TIME_MASK);
   const locale_t loc = locale.Get();
-  const std::tm tm = ToTm(dt);
-  std::string out;
-  for (std::size_t i = 0; i < format.size();) {
-    if (format.compare(i, 5, "ddddd") == 0) {
-      out += Format(loc ? nl_langinfo_l(D_FMT, loc) : "%m/%d/%y", tm, loc);
-      i += 5;
-    } else if (format.compare(i, 2, "tt") == 0) {
-      out += Format(loc ? nl_langinfo_l(T_FMT, loc) : "%H:%M:%S", tm, loc);
-      i += 2;
-    } else {
-      out += format[i++];
-    }
-  }
-  return out;
+  return Format(loc ? nl_langinfo_l(D_FMT, loc) : "%m/%d/%y", ToTm(dt), loc);
+}
+
+std::string SystemLongTime(const TDateTime& dt) {
+  const UserLocale locale(LC_TIME_MASK);
+  const locale_t loc = locale.Get();
+  return Format(loc ? nl_langinfo_l(T_FMT, loc) : "%H:%M:%S", ToTm(dt), loc);
 }
 
 char DecimalSeparator() {

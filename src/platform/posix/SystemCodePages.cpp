@@ -56,6 +56,8 @@ char32_t ReadUtf32(const std::string& bytes, std::size_t at) {
 
 }  // namespace
 
+CodePagePair SystemCodePagePair() { return CodePagesForLocale(SystemLocaleName()); }
+
 std::string SystemLocaleName() {
   for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
     const char* value = getenv(name);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "CupsScheduler.h"
+#include "support/CupsScheduler.h"
 #include "support/Installation.h"
 #include "support/RasterReference.h"
 

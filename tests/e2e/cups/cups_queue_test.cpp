@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "CupsScheduler.h"
+#include "support/CupsScheduler.h"
 #include "support/Installation.h"
 #include "support/PdfReadback.h"
 #include "support/RasterReference.h"

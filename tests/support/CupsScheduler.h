@@ -4,7 +4,8 @@
 // exports it), and libcups, the admin commands and the kestrin binary all reach it
 // through that variable. Without CUPS_SERVER the tests skip: they never change the
 // machine's own scheduler. The queues KestrinPDF (A4, the default) and KestrinLetter
-// (Letter) both write through cups-pdf into the folder's cups-pdf/.
+// (Letter) both write through cups-pdf into the folder's cups-pdf/. Tests that include
+// this link libcups (`cups`); the Linux build only.
 #pragma once
 
 #include <cups/cups.h>

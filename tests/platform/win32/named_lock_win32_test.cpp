@@ -1,0 +1,112 @@
+// The instance lock as the system keeps it: a named file mapping that another process
+// (the real kestrin.exe) finds taken, and an object of another kind under the name; and
+// the installation's folder lock, a file in the folder opened sharing nothing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/ChildProcess.h"
+#include "support/ScratchFolder.h"
+#include "support/Win32Fixture.h"
+#include "platform/FolderLock.h"
+#include "platform/NamedLock.h"
+
+namespace {
+
+const std::string kInstanceLock = "{01FD3150-05B4-4638-9F90-C0A7D18E22E2}";
+
+TEST(NamedLockWin32, SecondCreationFindsTheObject) {
+  const std::string name = "Kestrin named lock test " + std::to_string(reinterpret_cast<std::uintptr_t>(&name));
+  bool exists = true;
+  const NamedObjectHandle first = CreateNamedObject(name, exists);
+  ASSERT_NE(first, 0);
+  EXPECT_FALSE(exists);
+  const NamedObjectHandle second = CreateNamedObject(name, exists);
+  ASSERT_NE(second, 0);
+  EXPECT_TRUE(exists);
+  EXPECT_TRUE(CloseNamedObject(second));
+  EXPECT_TRUE(CloseNamedObject(first));
+  // Once every handle is closed the object is gone.
+  const NamedObjectHandle again = CreateNamedObject(name, exists);
+  EXPECT_FALSE(exists);
+  CloseNamedObject(again);
+  EXPECT_FALSE(CloseNamedObject(0));
+}
+
+TEST(NamedLockWin32, ObjectOfAnotherKindCannotBeTheLock) {
+  const std::string name = "Kestrin named lock test mutex";
+  NamedMutex mutex(name);
+  bool exists = false;
+  EXPECT_EQ(CreateNamedObject(name, exists), 0);
+}
+
+TEST(FolderLockWin32, SecondTakerFindsItHeldUntilItIsGivenUp) {
+  ScratchFolder dir;
+  const std::string folder = dir.Path().string();
+  FolderLockHandle first = 0, second = 0;
+  ASSERT_EQ(LockFolder(folder, first), flTaken);
+  EXPECT_EQ(LockFolder(folder, second), flHeldElsewhere);
+  EXPECT_EQ(second, 0);
+  EXPECT_TRUE(UnlockFolder(first));
+  EXPECT_EQ(LockFolder(folder, second), flTaken);
+  EXPECT_TRUE(UnlockFolder(second));
+  EXPECT_FALSE(UnlockFolder(0));
+}
+
+TEST(FolderLockWin32, OnlyAnExistingFolderCanBeLocked) {
+  ScratchFolder dir;
+  FolderLockHandle handle = 0;
+  EXPECT_EQ(LockFolder(dir / "missing", handle), flUnavailable);
+  EXPECT_EQ(LockFolder(dir.Write("file.txt"), handle), flUnavailable);
+  EXPECT_EQ(handle, 0);
+}
+
+// The real program in a folder of its own, with one text job waiting. A queue run that
+// gets the lock takes the job up: it prints it (when the system has a printer) or fails
+// on it (when it has none), and deletes it either way. One that finds the lock taken
+// ends at once with 0 and touches nothing.
+class KestrinLockTest : public testing::Test {
+ protected:
+  KestrinLockTest() {
+    std::filesystem::copy_file(KESTRIN_BINARY, program_);
+    WriteFile(job_, "text\r\n");
+  }
+  int RunQueue() { return RunProgram(program_, {"print"}); }
+
+  ScratchFolder dir_;
+  std::string program_ = dir_ / "kestrin.exe";
+  std::string job_ = dir_ / "PRINT\\job.txt";
+};
+
+TEST_F(KestrinLockTest, HeldLockKeepsTheSecondInstanceIdle) {
+  bool exists = false;
+  const NamedObjectHandle lock = CreateNamedObject(kInstanceLock, exists);
+  ASSERT_NE(lock, 0);
+  ASSERT_FALSE(exists) << "another spooler runs on this machine";
+  EXPECT_EQ(RunQueue(), 0);
+  EXPECT_TRUE(std::filesystem::exists(job_));
+  CloseNamedObject(lock);
+
+  RunQueue();
+  EXPECT_FALSE(std::filesystem::exists(job_));
+}
+
+// Another queue run of this installation (whatever its session or user) holds the
+// folder lock: this one ends at once and touches nothing, though the named lock was
+// free.
+TEST_F(KestrinLockTest, HeldFolderLockKeepsAQueueRunOfThisInstallationIdle) {
+  FolderLockHandle held = 0;
+  ASSERT_EQ(LockFolder(dir_.Path().string(), held), flTaken);
+  EXPECT_EQ(RunQueue(), 0);
+  EXPECT_TRUE(std::filesystem::exists(job_));
+  UnlockFolder(held);
+}
+
+TEST_F(KestrinLockTest, MutexUnderTheLockNameCountsAsRunning) {
+  NamedMutex mutex(kInstanceLock);
+  EXPECT_EQ(RunQueue(), 0);
+  EXPECT_TRUE(std::filesystem::exists(job_));
+}
+
+}  // namespace
