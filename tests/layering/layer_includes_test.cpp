@@ -37,8 +37,9 @@ const Backend kBackends[] = {
 constexpr std::string_view kEntryPoints[] = {"spooler/main.cpp"};
 
 // Headers that are neither the C++ library's nor the system's: compiler intrinsics,
-// used behind a check of what the processor offers.
-constexpr std::string_view kPortableHeaders[] = {"immintrin.h"};
+// used behind a check of what the processor offers, and the C++ ABI's run time, which
+// GCC has on either system.
+constexpr std::string_view kPortableHeaders[] = {"immintrin.h", "cxxabi.h"};
 
 // The C++ library's headers: lower-case names without an extension (<vector>,
 // <string_view>); Qt's start with a capital, the system's end in .h or sit in a folder.

@@ -2,6 +2,8 @@
 // tools run through Shell), for the tests of the PDF writers and the end-to-end tests.
 #pragma once
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -43,6 +45,30 @@ inline GrayPage RenderGray(const std::filesystem::path& pdf, int dpi, int page_n
   page.pixels = pgm.substr(static_cast<std::size_t>(offset) + 1);
   if (page.pixels.size() < static_cast<std::size_t>(page.width) * page.height) return {};
   return page;
+}
+
+// The value of one field of pdfinfo's report ("Pages", "Page size", "Title"...); empty
+// when it has none.
+inline std::string PdfInfo(const std::filesystem::path& pdf, const std::string& field) {
+  const std::string info = Shell("pdfinfo " + Quoted(pdf));
+  const std::size_t at = info.find(field + ":");
+  if (at == std::string::npos) return "";
+  const std::size_t value = info.find_first_not_of(' ', at + field.size() + 1);
+  return info.substr(value, info.find('\n', value) - value);
+}
+
+// The bounding box of the dark pixels of a page rendered at `dpi`, in its pixels.
+struct PixelBox {
+  int left = 0, top = 0, width = 0, height = 0;
+  bool operator==(const PixelBox&) const = default;
+};
+inline PixelBox DarkBox(const std::filesystem::path& pdf, int page, int dpi) {
+  const GrayPage gray = RenderGray(pdf, dpi, page);
+  int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
+  for (int y = 0; y < gray.height; ++y)
+    for (int x = 0; x < gray.width; ++x)
+      if (gray.At(x, y) < 128) left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = y;
+  return right < 0 ? PixelBox{} : PixelBox{left, top, right - left + 1, bottom - top + 1};
 }
 
 // The images of a PDF as poppler decodes them (pdfimages), in order; one-bit images

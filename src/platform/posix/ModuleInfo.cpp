@@ -1,6 +1,5 @@
 #include "platform/ModuleInfo.h"
 
-#include <cxxabi.h>
 #include <link.h>
 
 #include <cstdlib>
@@ -111,16 +110,4 @@ bool FindModuleInSnapshot(const void* address, ModuleLocation* out) {
     return true;
   }
   return false;
-}
-
-std::string TypeName(const std::type_info& type) {
-  int status = 0;
-  std::unique_ptr<char, void (*)(void*)> readable(
-      abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
-  return status == 0 && readable ? std::string(readable.get()) : std::string(type.name());
-}
-
-std::string CurrentExceptionTypeName() {
-  const std::type_info* type = abi::__cxa_current_exception_type();
-  return type ? TypeName(*type) : std::string();
 }

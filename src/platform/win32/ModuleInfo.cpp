@@ -2,7 +2,6 @@
 // VirtualQuery reports it, is the module's image when the loader names a file for it.
 #include "platform/ModuleInfo.h"
 
-#include <cxxabi.h>
 #include <windows.h>
 
 #include <cstdlib>
@@ -44,16 +43,3 @@ bool FindModule(const void* address, ModuleLocation* out) { return Locate(addres
 void SnapshotModules() {}
 
 bool FindModuleInSnapshot(const void* address, ModuleLocation* out) { return Locate(address, out); }
-
-// Type names as GCC's C++ ABI spells them, the same with mingw-w64 as on Linux.
-std::string TypeName(const std::type_info& type) {
-  int status = 0;
-  std::unique_ptr<char, void (*)(void*)> readable(
-      abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
-  return status == 0 && readable ? std::string(readable.get()) : std::string(type.name());
-}
-
-std::string CurrentExceptionTypeName() {
-  const std::type_info* type = abi::__cxa_current_exception_type();
-  return type ? TypeName(*type) : std::string();
-}

@@ -24,14 +24,6 @@ const long long kLater = kEarlier + 10;
 constexpr const char* kLetterPage = "612 x 792 pts (letter)";
 constexpr const char* kA4Page = "595 x 842 pts (A4)";
 
-std::string PdfInfo(const fs::path& pdf, const std::string& field) {
-  const std::string info = Shell("pdfinfo " + Quoted(pdf));
-  const std::size_t at = info.find(field + ":");
-  if (at == std::string::npos) return "";
-  const std::size_t value = info.find_first_not_of(' ', at + field.size() + 1);
-  return info.substr(value, info.find('\n', value) - value);
-}
-
 class CupsQueueEndToEnd : public testing::Test {
  protected:
   void SetUp() override {
@@ -90,20 +82,6 @@ TEST_F(CupsQueueEndToEnd, StoredPrinterSelectsItsQueueInAnyLetterCaseElseTheDefa
   }
 }
 
-// The bounding box of the dark pixels of a page rendered at `dpi`.
-struct Box {
-  int left = 0, top = 0, width = 0, height = 0;
-  bool operator==(const Box&) const = default;
-};
-Box DarkBox(const fs::path& pdf, int page, int dpi) {
-  const GrayPage gray = RenderGray(pdf, dpi, page);
-  int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
-  for (int y = 0; y < gray.height; ++y)
-    for (int x = 0; x < gray.width; ++x)
-      if (gray.At(x, y) < 128) left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = y;
-  return right < 0 ? Box{} : Box{left, top, right - left + 1, bottom - top + 1};
-}
-
 // One run, two jobs, oldest first: a two-page text job in portrait and a three-page
 // raster job in landscape, each one CUPS job with the stored copy count, each copy a
 // whole set of pages on the queue's Letter paper.
@@ -136,14 +114,14 @@ TEST_F(CupsQueueEndToEnd, EachJobIsOneCupsJobWithTheStoredCopiesItsOrientationAn
   // The text reads across the portrait sheet, a page at a time, and the second copy
   // repeats the first: pages 1 2 1 2.
   const fs::path text = Output(jobs[0]);
-  const Box first = DarkBox(text, 1, 72), second = DarkBox(text, 2, 72);
+  const PixelBox first = DarkBox(text, 1, 72), second = DarkBox(text, 2, 72);
   EXPECT_GT(first.width, 4 * first.height) << first.width << " x " << first.height;
   EXPECT_GT(second.width, first.width) << "\"second page\" is one letter longer than \"first page\"";
   EXPECT_EQ(DarkBox(text, 3, 72), first);
   EXPECT_EQ(DarkBox(text, 4, 72), second);
   // The wide picture fills the landscape page's width, which runs along the long side
   // of the sheet: it stands upright on the portrait sheet.
-  const Box picture = DarkBox(Output(jobs[1]), 1, 20);
+  const PixelBox picture = DarkBox(Output(jobs[1]), 1, 20);
   EXPECT_GT(picture.height, 3 * picture.width) << picture.width << " x " << picture.height;
 }
 

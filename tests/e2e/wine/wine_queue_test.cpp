@@ -12,15 +12,11 @@
 #include "support/Installation.h"
 #include "support/RasterReference.h"
 #include "support/CupsScheduler.h"
-#include "PdfPages.h"
 #include "WineSandbox.h"
 
 namespace {
 
 using namespace cups_test;
-using wine_test::Box;
-using wine_test::DarkBox;
-using wine_test::PdfInfo;
 using wine_test::WineSandbox;
 
 constexpr const char* kLetterPage = "612 x 792 pts (letter)";
@@ -83,7 +79,7 @@ TEST_F(WineQueueEndToEnd, TextAndRasterJobsReachTheStoredQueueWithTheirTitleCopi
   // The text reads across the portrait sheet, its first line one inch (72 pt) from the
   // left and top edges of the paper, "second page" alone on the second page.
   const fs::path text = Output(jobs[0]);
-  const Box first = DarkBox(text, 1, 72);
+  const PixelBox first = DarkBox(text, 1, 72);
   EXPECT_GT(first.width, 4 * first.height) << first.width << " x " << first.height;
   const std::string boxes = Shell("pdftotext -bbox -f 1 -l 1 " + Quoted(text) + " -");
   std::smatch m;
@@ -101,7 +97,7 @@ TEST_F(WineQueueEndToEnd, TextAndRasterJobsReachTheStoredQueueWithTheirTitleCopi
   const GrayPage sheet = RenderGray(raster, 72, 1);
   EXPECT_EQ(sheet.width, 792);
   EXPECT_EQ(sheet.height, 612);
-  const Box picture = DarkBox(raster, 1, 72);
+  const PixelBox picture = DarkBox(raster, 1, 72);
   EXPECT_NEAR(picture.width, 772.8, 2.0);
   EXPECT_NEAR(picture.height, 193.2, 2.0);
   EXPECT_NEAR(picture.left, 9.6, 2.0);
