@@ -5,7 +5,6 @@
 #include <new>
 
 #include "platform/FileStream.h"
-#include "platform/HugePages.h"
 
 namespace {
 
@@ -23,17 +22,9 @@ const char* LineEnd(const char* from, const char* end) {
 
 }  // namespace
 
-void TextLines::FreeText::operator()(char* text) const {
-  if (huge)
-    FreeHugePageBlock(text);
-  else
-    delete[] text;
-}
-
 TextLines::Text TextLines::NewText(std::size_t bytes) {
   bytes = std::max<std::size_t>(bytes, 1);
-  Text text = bytes >= kHugeTextBytes ? Text(static_cast<char*>(NewHugePageBlock(bytes)), FreeText{true})
-                                      : Text(new (std::nothrow) char[bytes], FreeText{false});
+  Text text = NewLargeBlock<char>(bytes, kHugeTextBytes);
   if (!text) throw std::bad_alloc();
   return text;
 }

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/HugePages.h"
+
 // The text in one block of memory and its lines as pieces of it: a report of hundreds
 // of thousands of lines costs one allocation, not one a line (which cost a long report
 // as much time in the allocator and in fresh memory as printing a quarter of it).
@@ -29,12 +31,7 @@ class TextLines {
   char* Bytes(std::size_t i) { return text_.get() + lines_[i].start; }
 
  private:
-  // Frees the text's block, which large texts take from huge pages.
-  struct FreeText {
-    bool huge = false;
-    void operator()(char* text) const;
-  };
-  using Text = std::unique_ptr<char[], FreeText>;
+  using Text = LargeBlock<char>;  // large texts on huge pages
   struct Line {
     std::size_t start, length;
   };

@@ -1,7 +1,7 @@
 // The print dialog of the class library.
 //
-// TPrintDialog shows itself through a backend: main installs the Qt one
-// (InstallQtPrintDialog), tests replace it with one that answers without a person
+// TPrintDialog shows itself through a backend: main installs the system's
+// (PlatformBackends.h), tests replace it with one that answers without a person
 // (SetPrintDialogBackend). With no backend installed, Execute raises EPrinter, as
 // there is nothing to show the dialog on.
 #pragma once

@@ -66,13 +66,6 @@ bool TFont::operator==(const TFont& other) const {
          charset_ == other.charset_ && style_ == other.style_;
 }
 
-void TBitmap::FreePixels::operator()(std::uint8_t* pixels) const {
-  if (huge)
-    FreeHugePageBlock(pixels);
-  else
-    delete[] pixels;
-}
-
 void TBitmap::SetWidth(int width) { SetSize(width, height_); }
 void TBitmap::SetHeight(int height) { SetSize(width_, height); }
 
@@ -91,11 +84,7 @@ void TBitmap::Allocate(bool white) {
   bytes_per_line_ = ((static_cast<std::size_t>(width_) + 31) / 32) * 4;
   const std::size_t bytes = bytes_per_line_ * static_cast<std::size_t>(height_);
   if (bytes == 0) return;
-  if (bytes >= kHugePixelBytes) {
-    pixels_ = {static_cast<std::uint8_t*>(NewHugePageBlock(bytes)), FreePixels{true}};
-  } else {
-    pixels_ = {new (std::nothrow) std::uint8_t[bytes], FreePixels{false}};
-  }
+  pixels_ = NewLargeBlock<std::uint8_t>(bytes, kHugePixelBytes);
   if (!pixels_) throw EOutOfMemory("Out of memory");
   if (white) std::memset(pixels_.get(), 0xFF, bytes);
 }

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/HugePages.h"
+
 // Font styles, combined as bits.
 enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 
@@ -109,10 +111,5 @@ class TBitmap {
   int width_ = 0;
   int height_ = 0;
   std::size_t bytes_per_line_ = 0;
-  // Large pixel blocks are aligned for huge pages and freed with that alignment.
-  struct FreePixels {
-    bool huge;
-    void operator()(std::uint8_t* pixels) const;
-  };
-  std::unique_ptr<std::uint8_t[], FreePixels> pixels_;
+  LargeBlock<std::uint8_t> pixels_;  // large ones on huge pages
 };

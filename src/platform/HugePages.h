@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <new>
 
 // The alignment that lets a block be backed by huge pages (2 MiB on x86-64).
@@ -16,12 +17,27 @@ constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
 // nothing changes.
 void AdviseHugePages(void* block, std::size_t bytes);
 
-// A block of `bytes` bytes (more than 0) aligned to and advised for huge pages, for
-// memory about to be written through; nullptr when there is not enough. Free it with
-// FreeHugePageBlock.
-inline void* NewHugePageBlock(std::size_t bytes) {
-  void* block = ::operator new(bytes, std::align_val_t(kHugePageBytes), std::nothrow);
-  if (block) AdviseHugePages(block, bytes);
-  return block;
+// Frees a LargeBlock the way it was taken.
+struct FreeLargeBlock {
+  bool huge = false;  // aligned to and advised for huge pages
+  void operator()(void* block) const {
+    if (huge)
+      ::operator delete(block, std::align_val_t(kHugePageBytes));
+    else
+      ::operator delete(block);
+  }
+};
+template <typename Byte>
+using LargeBlock = std::unique_ptr<Byte[], FreeLargeBlock>;
+
+// A block of `bytes` bytes (more than 0) for memory about to be written through, aligned
+// to and advised for huge pages when it has at least `huge_from` bytes; null when there
+// is not enough memory.
+template <typename Byte>
+LargeBlock<Byte> NewLargeBlock(std::size_t bytes, std::size_t huge_from) {
+  const bool huge = bytes >= huge_from;
+  void* block = huge ? ::operator new(bytes, std::align_val_t(kHugePageBytes), std::nothrow)
+                     : ::operator new(bytes, std::nothrow);
+  if (block && huge) AdviseHugePages(block, bytes);
+  return LargeBlock<Byte>(static_cast<Byte*>(block), FreeLargeBlock{huge});
 }
-inline void FreeHugePageBlock(void* block) { ::operator delete(block, std::align_val_t(kHugePageBytes)); }

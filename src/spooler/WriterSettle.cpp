@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/FileTime.h"
+
 namespace {
 
-constexpr std::uint64_t kSettleTicks = std::uint64_t{kSettleSeconds} * 10'000'000;
+constexpr std::uint64_t kSettleTicks = std::uint64_t{kSettleSeconds} * kFileTimeTicksPerSecond;
 
 // Unchanged since the last write, or since first seen when the last write lies in
 // the future (a clock that differs from the file system's).
