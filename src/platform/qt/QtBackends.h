@@ -16,9 +16,15 @@ void InstallQtPlatform(int& argc, char** argv);
 // Frees the printer object and the application object, in that order.
 void ShutdownQtPlatform();
 
-// The print device, the print dialog of the setup mode and the progress window of the
-// line printer, for the backend module (BackendModule.h) to hand to the program's
-// loader. The device and the windows need InstallQtPlatform first.
+// The print dialog of the setup mode, and the progress window of the line printer,
+// installed directly: for tests of the real ones (the program gets them through the
+// backend module).
+void InstallQtPrintDialog();
+void InstallQtProgressWindow();
+
+// What the Install functions install, for the backend module (BackendModule.h) to
+// hand to the program's loader. The device and the windows need InstallQtPlatform
+// first.
 std::unique_ptr<PrintDevice> MakeQtPrintDevice();
 std::unique_ptr<PrintDialogBackend> MakeQtPrintDialog();
 std::unique_ptr<FormWindow> MakeQtFormWindow(TForm& form);

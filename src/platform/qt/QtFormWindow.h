@@ -1,4 +1,4 @@
-// The Qt windows behind TForm (made by MakeQtFormWindow, QtBackends.h).
+// The Qt windows behind TForm (installed by InstallQtProgressWindow, QtBackends.h).
 #pragma once
 
 class QWidget;

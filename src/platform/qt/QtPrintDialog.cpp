@@ -119,3 +119,5 @@ class QtPrintDialogBackend final : public PrintDialogBackend {
 }  // namespace
 
 std::unique_ptr<PrintDialogBackend> MakeQtPrintDialog() { return std::make_unique<QtPrintDialogBackend>(); }
+
+void InstallQtPrintDialog() { SetPrintDialogBackend(MakeQtPrintDialog()); }

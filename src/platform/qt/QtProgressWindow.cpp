@@ -161,6 +161,8 @@ std::unique_ptr<FormWindow> MakeQtFormWindow(TForm& form) {
   return std::make_unique<QtFormWindow>(form);
 }
 
+void InstallQtProgressWindow() { SetFormWindowFactory(MakeQtFormWindow); }
+
 QWidget* QtWidgetOf(const TForm& form) {
   const auto it = Windows().find(&form);
   return it == Windows().end() ? nullptr : it->second->Widget();
