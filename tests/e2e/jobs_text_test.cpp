@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Version.h"
 #include "support/Files.h"
 #include "support/Installation.h"
 #include "support/PdfReadback.h"
@@ -42,6 +43,7 @@ TEST_F(TextJobEndToEnd, PortraitVarnholtWithConvertedWrappedLinesAndFormFeedPage
 
   const std::string info = Shell("pdfinfo " + Pdf());
   EXPECT_NE(info.find("Title:           Varnholt"), std::string::npos) << info;
+  EXPECT_EQ(PdfInfo(sandbox_.PdfFolder() / "Varnholt.pdf", "Producer"), std::string("Kestrin ") + KestrinVersion());
   EXPECT_NE(info.find("Pages:           2"), std::string::npos) << info;
   EXPECT_NE(info.find("595 x 842 pts (A4)"), std::string::npos) << info;
   EXPECT_NE(Shell("pdffonts " + Pdf()).find("LiberationMono"), std::string::npos);

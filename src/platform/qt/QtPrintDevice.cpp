@@ -16,6 +16,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/Graphics.h"
+#include "platform/Version.h"
 #include "platform/qt/AdvanceTable.h"
 #include "platform/qt/AnsiText.h"
 #include "platform/qt/CupsQueues.h"
@@ -111,6 +112,9 @@ class QueueOutput final : public DocumentOutput {
   int& job_id_;
 };
 
+// What documents name as their creator and producer: "Kestrin 1.0.0".
+std::u16string ProducerName() { return (QStringLiteral("Kestrin ") + QString::fromUtf8(KestrinVersion())).toStdU16String(); }
+
 }  // namespace
 
 // One open document: the PDF writer, the output it fills, and the faces it embeds.
@@ -118,7 +122,7 @@ class PdfDocument final : private PdfSink {
  public:
   PdfDocument(std::unique_ptr<DocumentOutput> output, const QPageLayout& layout, int dpi, const std::string& title)
       : output_(std::move(output)),
-        writer_(*this, AnsiToQString(title).toStdU16String(), u"Kestrin") {
+        writer_(*this, AnsiToQString(title).toStdU16String(), ProducerName()) {
     const QRectF sheet = layout.fullRect(QPageLayout::Point);
     const QRect printable = layout.paintRectPixels(dpi);
     page_.sheet_width = sheet.width();
