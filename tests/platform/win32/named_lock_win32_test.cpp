@@ -19,16 +19,16 @@ const std::string kInstanceLock = "{01FD3150-05B4-4638-9F90-C0A7D18E22E2}";
 TEST(NamedLockWin32, SecondCreationFindsTheObject) {
   const std::string name = "Kestrin named lock test " + std::to_string(reinterpret_cast<std::uintptr_t>(&name));
   bool exists = true;
-  const NamedObjectHandle first = CreateNamedObject(name, exists);
+  const NamedObjectHandle first = CreateNamedObject(name, exists, problem);
   ASSERT_NE(first, 0);
   EXPECT_FALSE(exists);
-  const NamedObjectHandle second = CreateNamedObject(name, exists);
+  const NamedObjectHandle second = CreateNamedObject(name, exists, problem);
   ASSERT_NE(second, 0);
   EXPECT_TRUE(exists);
   EXPECT_TRUE(CloseNamedObject(second));
   EXPECT_TRUE(CloseNamedObject(first));
   // Once every handle is closed the object is gone.
-  const NamedObjectHandle again = CreateNamedObject(name, exists);
+  const NamedObjectHandle again = CreateNamedObject(name, exists, problem);
   EXPECT_FALSE(exists);
   CloseNamedObject(again);
   EXPECT_FALSE(CloseNamedObject(0));
@@ -38,18 +38,18 @@ TEST(NamedLockWin32, ObjectOfAnotherKindCannotBeTheLock) {
   const std::string name = "Kestrin named lock test mutex";
   NamedMutex mutex(name);
   bool exists = false;
-  EXPECT_EQ(CreateNamedObject(name, exists), 0);
+  EXPECT_EQ(CreateNamedObject(name, exists, problem), 0);
 }
 
 TEST(FolderLockWin32, SecondTakerFindsItHeldUntilItIsGivenUp) {
   ScratchFolder dir;
   const std::string folder = dir.Path().string();
   FolderLockHandle first = 0, second = 0;
-  ASSERT_EQ(LockFolder(folder, first), flTaken);
-  EXPECT_EQ(LockFolder(folder, second), flHeldElsewhere);
+  ASSERT_EQ(LockFolder(folder, first, problem), flTaken);
+  EXPECT_EQ(LockFolder(folder, second, problem), flHeldElsewhere);
   EXPECT_EQ(second, 0);
   EXPECT_TRUE(UnlockFolder(first));
-  EXPECT_EQ(LockFolder(folder, second), flTaken);
+  EXPECT_EQ(LockFolder(folder, second, problem), flTaken);
   EXPECT_TRUE(UnlockFolder(second));
   EXPECT_FALSE(UnlockFolder(0));
 }
@@ -57,8 +57,8 @@ TEST(FolderLockWin32, SecondTakerFindsItHeldUntilItIsGivenUp) {
 TEST(FolderLockWin32, OnlyAnExistingFolderCanBeLocked) {
   ScratchFolder dir;
   FolderLockHandle handle = 0;
-  EXPECT_EQ(LockFolder(dir / "missing", handle), flUnavailable);
-  EXPECT_EQ(LockFolder(dir.Write("file.txt"), handle), flUnavailable);
+  EXPECT_EQ(LockFolder(dir / "missing", handle, problem), flUnavailable);
+  EXPECT_EQ(LockFolder(dir.Write("file.txt"), handle, problem), flUnavailable);
   EXPECT_EQ(handle, 0);
 }
 
@@ -81,7 +81,7 @@ class KestrinLockTest : public testing::Test {
 
 TEST_F(KestrinLockTest, HeldLockKeepsTheSecondInstanceIdle) {
   bool exists = false;
-  const NamedObjectHandle lock = CreateNamedObject(kInstanceLock, exists);
+  const NamedObjectHandle lock = CreateNamedObject(kInstanceLock, exists, problem);
   ASSERT_NE(lock, 0);
   ASSERT_FALSE(exists) << "another spooler runs on this machine";
   EXPECT_EQ(RunQueue(), 0);
@@ -97,7 +97,7 @@ TEST_F(KestrinLockTest, HeldLockKeepsTheSecondInstanceIdle) {
 // free.
 TEST_F(KestrinLockTest, HeldFolderLockKeepsAQueueRunOfThisInstallationIdle) {
   FolderLockHandle held = 0;
-  ASSERT_EQ(LockFolder(dir_.Path().string(), held), flTaken);
+  ASSERT_EQ(LockFolder(dir_.Path().string(), held, problem), flTaken);
   EXPECT_EQ(RunQueue(), 0);
   EXPECT_TRUE(std::filesystem::exists(job_));
   UnlockFolder(held);
