@@ -3,6 +3,8 @@
 // DPI of the monitor it is on. The window paints its bevels and labels itself, so a
 // single UpdateWindow shows every change at once; the program runs no message loop of
 // its own.
+#include "platform/win32/Win32Api.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -12,10 +14,9 @@
 #include "platform/Forms.h"
 #include "platform/Graphics.h"
 #include "platform/PrintDevice.h"
-#include "platform/win32/SystemErrorText.h"
-#include "platform/win32/Win32Api.h"
 #include "platform/win32/gdi/DisplayDpi.h"
 #include "platform/win32/gdi/GdiBackends.h"
+#include "platform/win32/SystemErrorText.h"
 
 namespace {
 
