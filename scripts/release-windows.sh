@@ -15,10 +15,11 @@
 #   samples/                the sample jobs, as they are
 #
 # kestrin.exe is cross-built with mingw-w64 (Release, without the tests) into
-# build-release-windows/ (RELEASE_WINDOWS_BUILD_DIR), unless BUILD names a Windows
-# Release build folder that holds it already. KESTRIN_CMAKE_ARGS adds configure options,
-# as for scripts/build.sh. The files in the archive carry the time of the checkout's
-# last commit, so the same commit gives the same archive.
+# build-release-windows/ (RELEASE_WINDOWS_BUILD_DIR; scripts/install-deps.sh windows
+# first, unless SKIP_INSTALL is set), unless BUILD names a Windows Release build folder,
+# which is brought up to date. KESTRIN_CMAKE_ARGS adds configure options, as for
+# scripts/build.sh. The files in the archive carry the time of the checkout's last
+# commit, so the same build gives the same archive.
 set -euo pipefail
 [ $# -ge 1 ] && [ $# -le 2 ] || { echo "usage: $0 OUTDIR [BUILD]" >&2; exit 2; }
 cd "$(dirname "$0")/.."
