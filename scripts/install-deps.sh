@@ -25,6 +25,8 @@ windows_packages=(
   # Wine's printers are the queues of the tests' own CUPS scheduler (Wine reaches them
   # through libcups); the end-to-end tests read cups-pdf's output back with poppler.
   cups cups-client cups-bsd libcups2 printer-driver-cups-pdf ghostscript poppler-utils
+  # The release archive (scripts/release-windows.sh) and its check.
+  zip unzip
 )
 if [ "${1:-}" = windows ]; then
   packages=("${windows_packages[@]}")

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows kestrin.exe and its tests with mingw-w64 into build-windows/
 # and runs the tests under Wine, in a Wine prefix of their own
-# (build-windows/wine-prefix). Prints the time of each step.
+# (build-windows/wine-prefix); then makes the release archive of that build and checks
+# it in a fresh prefix. Prints the time of each step.
 #
-#   scripts/test-windows.sh            install (as root), prefix, build, tests
+#   scripts/test-windows.sh            install (as root), prefix, build, tests, archive
 #   SKIP_INSTALL=1 scripts/test-windows.sh
 #   SKIP_INSTALL=1 scripts/test-windows.sh -R routes   only the tests CTest selects
 #                                      with these arguments (no end-to-end tests)
@@ -104,3 +105,17 @@ if [ -d "$root/build" ]; then
     --output-on-failure --timeout 900 </dev/null
   end "end-to-end tests under Wine"
 fi
+
+# The release archive of this build, checked as a user meets it: kestrin.exe alone in a
+# fresh Wine prefix prints a text job (scripts/test-windows-archive.sh, as root: it
+# starts a scheduler of its own).
+begin "release archive"
+cd "$root"
+stop_wine
+scripts/release-windows.sh "$build/release" "$build"
+if [ "$(id -u)" = 0 ]; then
+  scripts/test-windows-archive.sh "$build"/release/kestrin-*-windows-x86_64.zip
+else
+  echo "test-windows.sh: not root: the archive's check (test-windows-archive.sh) skips" >&2
+fi
+end "release archive"

@@ -23,6 +23,14 @@ FormWindowFactory g_factory = nullptr;
 
 void SetFormWindowFactory(FormWindowFactory factory) { g_factory = factory; }
 
+TRect DesignClientRect(const TFormLayout& layout) {
+  const bool tool = layout.BorderStyle == bsToolWindow || layout.BorderStyle == bsSizeToolWin;
+  const bool sizing = layout.BorderStyle == bsSizeable || layout.BorderStyle == bsSizeToolWin;
+  const int frame = layout.BorderStyle == bsNone ? 0 : sizing ? 4 : 3;
+  const int caption = layout.BorderStyle == bsNone ? 0 : tool ? 17 : 23;
+  return TRect{0, 0, layout.Bounds.Width() - 2 * frame, layout.Bounds.Height() - 2 * frame - caption};
+}
+
 TLabel::TLabel(TForm& parent, std::string name, TRect bounds, std::string caption)
     : TControl(parent, std::move(name), bounds), caption_(std::move(caption)) {}
 

@@ -112,6 +112,13 @@ struct TFormLayout {
   int DesignPixelsPerInch = 96;
 };
 
+// The client area of the designed window at DesignPixelsPerInch, at the origin: the
+// outer size less the frame and caption of the system it was designed on (a 4-pixel
+// sizing frame or a 3-pixel fixed one; a 17-pixel small caption for tool windows, 23
+// pixels otherwise). Window backends scale this rather than the outer size and let the
+// window system put its own frame, at the DPI it runs at, around it.
+TRect DesignClientRect(const TFormLayout& layout);
+
 // A top-level window. Its window is made by the installed factory once the derived
 // class has placed its controls (CreateWindow). The application object owns forms
 // created with it as owner.

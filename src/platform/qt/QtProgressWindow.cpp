@@ -42,14 +42,10 @@ Qt::WindowFlags FlagsOf(const TFormLayout& layout) {
 }
 
 // The designed outer size includes the caption and the frame; Qt places the client
-// area, so those are taken off at their design sizes (a small caption for tool windows,
-// a wider frame for sizing borders).
+// area, so it is given the designed client area.
 QSize ClientSize(const TFormLayout& layout) {
-  const bool tool = layout.BorderStyle == bsToolWindow || layout.BorderStyle == bsSizeToolWin;
-  const bool sizing = layout.BorderStyle == bsSizeable || layout.BorderStyle == bsSizeToolWin;
-  const int frame = layout.BorderStyle == bsNone ? 0 : sizing ? 4 : 3;
-  const int caption = layout.BorderStyle == bsNone ? 0 : tool ? 17 : 23;
-  return QSize(layout.Bounds.Width() - 2 * frame, layout.Bounds.Height() - 2 * frame - caption);
+  const TRect client = DesignClientRect(layout);
+  return QSize(client.Width(), client.Height());
 }
 
 class QtFormWindow;

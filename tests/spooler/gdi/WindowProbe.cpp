@@ -126,6 +126,34 @@ int ScreenPixelsPerInch() {
   return ppi;
 }
 
+int Scaled(int pixels, int ppi) { return MulDiv(pixels, ppi, 96); }
+
+int DpiAwareness() {
+  const HMODULE user32 = GetModuleHandleA("user32.dll");
+  using GetContext = DPI_AWARENESS_CONTEXT(WINAPI*)();
+  using GetAwareness = DPI_AWARENESS(WINAPI*)(DPI_AWARENESS_CONTEXT);
+  const auto get_context = reinterpret_cast<GetContext>(
+      reinterpret_cast<void (*)()>(GetProcAddress(user32, "GetThreadDpiAwarenessContext")));
+  const auto get_awareness = reinterpret_cast<GetAwareness>(
+      reinterpret_cast<void (*)()>(GetProcAddress(user32, "GetAwarenessFromDpiAwarenessContext")));
+  if (!get_context || !get_awareness) return -1;
+  return static_cast<int>(get_awareness(get_context()));
+}
+
+Rect OuterRect(Window window) {
+  RECT r{};
+  GetWindowRect(Handle(window), &r);
+  return Rect{r.left, r.top, r.right, r.bottom};
+}
+
+Rect ChangeDpi(Window window, int from_dpi, int dpi) {
+  const Rect now = OuterRect(window);
+  RECT suggested{now.left, now.top, now.left + MulDiv(now.Width(), dpi, from_dpi),
+                 now.top + MulDiv(now.Height(), dpi, from_dpi)};
+  SendMessageA(Handle(window), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+  return Rect{suggested.left, suggested.top, suggested.right, suggested.bottom};
+}
+
 DialogAnswer::DialogAnswer(std::string caption, bool confirm, int copies)
     : thread_([this, caption, confirm, copies] {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);

@@ -43,6 +43,24 @@ Image RenderText(int width, int height, int x, int y, const std::string& text, c
                  int height_pixels);
 // The screen's pixels per inch (forms scale their designed sizes by it / 96).
 int ScreenPixelsPerInch();
+// Designed pixels (at 96 per inch) at `ppi`, rounded as the system's MulDiv rounds.
+int Scaled(int pixels, int ppi);
+// How this process sees the DPI (GetAwarenessFromDpiAwarenessContext of its thread):
+// 0 unaware, 1 the system's DPI, 2 each monitor's; -1 when the system cannot say.
+int DpiAwareness();
+
+struct Rect {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  int Width() const { return right - left; }
+  int Height() const { return bottom - top; }
+  bool operator==(const Rect&) const = default;
+};
+// The window's outer rectangle on the screen.
+Rect OuterRect(Window window);
+// Tells the window, as the system does when it moves to a monitor of another DPI,
+// that its DPI is now `dpi`, with the rectangle the system suggests: the window's
+// place, and its size scaled by the change. Returns that rectangle.
+Rect ChangeDpi(Window window, int from_dpi, int dpi);
 
 // Answers a modal dialog of the system as a user would, from a thread of its own: waits
 // up to 30 seconds for a dialog with `caption`, types `copies` into its copy count field

@@ -1,7 +1,8 @@
 // Real windows for the portable forms on Windows: one top-level window per form, laid
 // out as the form's designer placed it and scaled from the design resolution to the
-// screen's. The window paints its bevels and labels itself, so a single UpdateWindow
-// shows every change at once; the program runs no message loop of its own.
+// DPI of the monitor it is on. The window paints its bevels and labels itself, so a
+// single UpdateWindow shows every change at once; the program runs no message loop of
+// its own.
 #include "platform/win32/Win32Api.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "platform/Forms.h"
 #include "platform/Graphics.h"
 #include "platform/PrintDevice.h"
+#include "platform/win32/gdi/DisplayDpi.h"
 #include "platform/win32/gdi/GdiBackends.h"
 #include "platform/win32/SystemErrorText.h"
 
@@ -57,33 +59,26 @@ void RegisterFormClass() {
   if (!registered) throw EPrinter("Cannot register the window class: " + SystemErrorText(GetLastError()));
 }
 
-// The screen's pixels per inch.
-int ScreenPixelsPerInch() {
-  HDC screen = GetDC(nullptr);
-  const int ppi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
-  if (screen) ReleaseDC(nullptr, screen);
-  return ppi > 0 ? ppi : 96;
-}
-
 class Win32FormWindow final : public FormWindow {
  public:
   explicit Win32FormWindow(TForm& form) : form_(form) {
     RegisterFormClass();
     const TFormLayout& layout = form.Layout();
-    ppi_ = ScreenPixelsPerInch();
-    design_ppi_ = layout.DesignPixelsPerInch > 0 ? layout.DesignPixelsPerInch : 96;
-    font_ = CreateFontA(-Scaled(std::abs(layout.FontHeight)), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                        layout.FontName.c_str());
-    const TRect& bounds = layout.Bounds;
+    design_ppi_ = layout.DesignPixelsPerInch > 0 ? layout.DesignPixelsPerInch : display_dpi::kDesign;
+    dpi_ = display_dpi::OfSystem();
+    font_ = MakeFont();
+    const SIZE size = OuterSize(dpi_);
     window_ = CreateWindowExA(ExtendedStyleOf(layout), kWindowClass, layout.Caption.c_str(), StyleOf(layout),
-                              Scaled(bounds.Left), Scaled(bounds.Top), Scaled(bounds.Width()), Scaled(bounds.Height()),
-                              nullptr, nullptr, GetModuleHandleA(nullptr), this);
+                              Scaled(layout.Bounds.Left), Scaled(layout.Bounds.Top), size.cx, size.cy, nullptr, nullptr,
+                              GetModuleHandleA(nullptr), this);
     if (!window_) {
       const std::string reason = SystemErrorText(GetLastError());
       if (font_) DeleteObject(font_);
       throw EPrinter("Cannot create the window " + layout.Name + ": " + reason);
     }
+    // The designed place may lie on a monitor whose DPI is not the system's.
+    const int window_dpi = display_dpi::OfWindow(window_);
+    if (window_dpi != dpi_) ApplyDpi(window_dpi, nullptr);
   }
 
   ~Win32FormWindow() override {
@@ -112,16 +107,62 @@ class Win32FormWindow final : public FormWindow {
         return 0;
       case WM_CLOSE:  // the window has no close button; the form closes it
         return 0;
+      case WM_GETDPISCALEDSIZE: {  // before a move to a monitor of another DPI: the size there
+        *reinterpret_cast<SIZE*>(lparam) = OuterSize(LOWORD(wparam));
+        return TRUE;
+      }
+      case WM_DPICHANGED:  // moved to such a monitor, or its DPI changed
+        ApplyDpi(HIWORD(wparam), reinterpret_cast<const RECT*>(lparam));
+        return 0;
       default:
         return DefWindowProcA(window, message, wparam, lparam);
     }
   }
 
  private:
-  int Scaled(int pixels) const { return MulDiv(pixels, ppi_, design_ppi_); }
+  int Scaled(int pixels) const { return ScaledTo(pixels, dpi_); }
+  int ScaledTo(int pixels, int dpi) const { return MulDiv(pixels, dpi, design_ppi_); }
 
   RECT ScaledRect(const TRect& r) const {
     return RECT{Scaled(r.Left), Scaled(r.Top), Scaled(r.Right), Scaled(r.Bottom)};
+  }
+
+  // The form's font at the current DPI, drawn at its height in this DPI's pixels.
+  HFONT MakeFont() const {
+    const TFormLayout& layout = form_.Layout();
+    return CreateFontA(-Scaled(std::abs(layout.FontHeight)), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                       layout.FontName.c_str());
+  }
+
+  // The outer size at `dpi`: the designed client area scaled to it, in the frame and
+  // caption the system draws at that DPI (which do not grow in step with the DPI).
+  SIZE OuterSize(int dpi) const {
+    const TFormLayout& layout = form_.Layout();
+    const TRect client = DesignClientRect(layout);
+    const RECT outer = display_dpi::OuterRect(RECT{0, 0, ScaledTo(client.Width(), dpi), ScaledTo(client.Height(), dpi)},
+                                              StyleOf(layout), ExtendedStyleOf(layout), dpi);
+    return SIZE{outer.right - outer.left, outer.bottom - outer.top};
+  }
+
+  // Lays the window out again for `dpi`: a font made for it, and the size that the
+  // system suggests (or, without a suggestion, the outer size at that DPI where the
+  // window is).
+  void ApplyDpi(int dpi, const RECT* suggested) {
+    dpi_ = dpi;
+    if (HFONT font = MakeFont()) {
+      if (font_) DeleteObject(font_);
+      font_ = font;
+    }
+    constexpr UINT kKeep = SWP_NOZORDER | SWP_NOACTIVATE;
+    if (suggested) {
+      SetWindowPos(window_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                   suggested->bottom - suggested->top, kKeep);
+    } else {
+      const SIZE size = OuterSize(dpi);
+      SetWindowPos(window_, nullptr, 0, 0, size.cx, size.cy, kKeep | SWP_NOMOVE);
+    }
+    Repaint();
   }
 
   // Paints at once, without waiting for a message loop to deliver WM_PAINT, and hands
@@ -150,9 +191,14 @@ class Win32FormWindow final : public FormWindow {
     EndPaint(window, &paint);
   }
 
+  // Centred in the work area of the monitor the window is on.
   void Centre() {
-    RECT work, frame;
-    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoA(MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY), &monitor))
+      SystemParametersInfoA(SPI_GETWORKAREA, 0, &monitor.rcWork, 0);
+    const RECT& work = monitor.rcWork;
+    RECT frame;
     GetWindowRect(window_, &frame);
     const int width = frame.right - frame.left, height = frame.bottom - frame.top;
     SetWindowPos(window_, nullptr, work.left + (work.right - work.left - width) / 2,
@@ -162,8 +208,8 @@ class Win32FormWindow final : public FormWindow {
   TForm& form_;
   HWND window_ = nullptr;
   HFONT font_ = nullptr;
-  int ppi_ = 96;
-  int design_ppi_ = 96;
+  int dpi_ = display_dpi::kDesign;
+  int design_ppi_ = display_dpi::kDesign;
 };
 
 LRESULT CALLBACK FormWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
