@@ -1,14 +1,13 @@
 #include "platform/qt/BundledFiles.h"
 
 #include <fontconfig/fontconfig.h>
+#include <stdlib.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QString>
 #include <QStringList>
-
-#include <stdlib.h>
 
 namespace {
 
@@ -54,7 +53,8 @@ void UseBundledFonts(const std::string& programFolder) {
   // write a cache for a folder, and a machine without its configuration has nowhere
   // to write it (it says so on the console).
   for (const QString& file : files)
-    ready = ready && FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(QFile::encodeName(file).constData()));
+    ready =
+        ready && FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(QFile::encodeName(file).constData()));
   // Kept for the rest of the process once current; without it, the system's
   // configuration, as without the folder.
   if (!ready || !FcConfigSetCurrent(config)) FcConfigDestroy(config);

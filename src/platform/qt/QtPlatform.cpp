@@ -1,15 +1,14 @@
 // The application object of the Qt backend and the installation of the real printer.
 #include <QApplication>
 #include <QGuiApplication>
-
 #include <cstdlib>
 #include <memory>
 
 #include "platform/Application.h"
 #include "platform/Forms.h"
-#include "platform/Printers.h"
 #include "platform/ModulePath.h"
 #include "platform/PathUtils.h"
+#include "platform/Printers.h"
 #include "platform/qt/BundledFiles.h"
 #include "platform/qt/FontLanguage.h"
 #include "platform/qt/QtApplication.h"
