@@ -16,7 +16,7 @@ linux_packages=(
   fonts-liberation fonts-liberation2 poppler-utils
   # The release (scripts/release.sh): run paths of the libraries it carries; the
   # bare Debian root it is tried on (scripts/test-bare-machine.sh).
-  patchelf debootstrap
+  patchelf debootstrap libxcursor1
   # The tests' own CUPS scheduler (scripts/cups.sh) and its cups-pdf queues, which
   # turn jobs into PDF files with ghostscript.
   cups cups-client cups-bsd printer-driver-cups-pdf ghostscript

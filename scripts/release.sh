@@ -45,7 +45,15 @@ plugins=(platforms/libqoffscreen.so platforms/libqxcb.so printsupport/libcupspri
 # Every library that the program, the module and the plugins load, as this machine
 # resolves them, with the Debian package each comes from (in one query: dpkg knows a
 # file by its /lib or its /usr/lib path), as "file origin package".
-ldd "$folder/kestrin" "$folder/kestrin-backends.so" "${plugins[@]/#/$qt_plugins/}" | awk '$2 == "=>" && $3 ~ /^\// { print "lib/" $1, $3 }' | sort -u >"$stage/needed"
+# Libraries loaded at run time by name, which ldd cannot see: libX11 loads libXcursor
+# for the pointer's theme on a display.
+runtime_libraries=$(ldconfig -p | awk '$1 == "libXcursor.so.1" && /x86-64/ { print $NF; exit }')
+[ -n "$runtime_libraries" ] || { echo "release.sh: libXcursor.so.1 not found (Debian: libxcursor1)" >&2; exit 1; }
+{
+  ldd "$folder/kestrin" "$folder/kestrin-backends.so" "${plugins[@]/#/$qt_plugins/}" $runtime_libraries |
+    awk '$2 == "=>" && $3 ~ /^\// { print "lib/" $1, $3 }'
+  for library in $runtime_libraries; do echo "lib/$(basename "$library") $library"; done
+} | sort -u >"$stage/needed"
 for plugin in "${plugins[@]}"; do echo "plugins/$plugin $qt_plugins/$plugin"; done >>"$stage/needed"
 dpkg -S $(awk '{ print $2; sub(/^\/usr/, "", $2); print "/usr" $2 }' "$stage/needed") 2>/dev/null |
   sed -e 's/:[a-z0-9]*: / /' -e 's/: / /' -e 's| /usr/| /|' >"$stage/owners" || true
