@@ -88,8 +88,8 @@ glibc=$(find "$folder" -type f -name '*.so*' -o -type f -name kestrin | xargs ob
   grep -o 'GLIBC_[0-9.]*' | sort -uV | tail -1)
 echo "$archive: $(du -h "$archive" | cut -f1), $(find "$folder/lib" -type f | wc -l) libraries, needs $glibc or later"
 
-if [ -x scripts/release-windows.sh ]; then
-  scripts/release-windows.sh "$out"
+if [ -f scripts/release-windows.sh ]; then
+  bash scripts/release-windows.sh "$out"
 else
   echo "release.sh: no scripts/release-windows.sh in this checkout: no Windows archive" >&2
 fi
