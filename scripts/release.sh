@@ -14,7 +14,6 @@
 # KESTRIN_CMAKE_ARGS adds configure options, as for scripts/build.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source_root=$(pwd)
 out=$(realpath -m "${1:-out}")
 build=$(realpath -m "${RELEASE_BUILD_DIR:-build-release}")
 
