@@ -10,9 +10,13 @@ linux_packages=(
   # Building: compilers (clang for the fuzz targets), the test and benchmark libraries.
   build-essential cmake g++ clang libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  qt6-base-dev libqt6printsupport6 qt6-qpa-plugins libcups2-dev zlib1g-dev libdeflate-dev
-  # The fonts the text jobs print with; reading PDF output back in the tests.
-  fonts-liberation poppler-utils
+  qt6-base-dev libqt6printsupport6 qt6-qpa-plugins libcups2-dev zlib1g-dev libdeflate-dev libfontconfig-dev
+  # The fonts the text jobs print with (the release carries Liberation Mono 2); reading
+  # PDF output back in the tests.
+  fonts-liberation fonts-liberation2 poppler-utils
+  # The release (scripts/release.sh): run paths of the libraries it carries; the
+  # bare Debian root it is tried on (scripts/test-bare-machine.sh).
+  patchelf debootstrap libxcursor1
   # The tests' own CUPS scheduler (scripts/cups.sh) and its cups-pdf queues, which
   # turn jobs into PDF files with ghostscript.
   cups cups-client cups-bsd printer-driver-cups-pdf ghostscript

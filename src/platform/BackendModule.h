@@ -32,6 +32,10 @@ struct BackendModule {
 extern "C" const char KestrinBackendBuild[];
 inline constexpr const char* kBackendModuleBuild = "KestrinBackendBuild";
 
+// The version the module was built as, "Kestrin 1.0.0", for people reading the file
+// (`strings kestrin-backends.so`); the loader goes by the build stamp alone.
+extern "C" const char KestrinBackendVersion[];
+
 // The module's one entry, looked up by its name (kBackendModuleEntry) when it is
 // loaded: prepares the module for the program at `programPath` (as
 // InstallPlatformBackends takes it) and returns what it provides.

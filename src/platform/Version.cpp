@@ -2,6 +2,14 @@
 
 #include "KestrinVersion.h"
 
-const char* KestrinVersion() { return KESTRIN_VERSION_TEXT; }
+namespace {
+
+// The version as plain text in the program file, where `strings` finds it: "Kestrin 1.0.0".
+constexpr char kProductPrefix[] = "Kestrin ";
+constexpr char kVersionLine[] = "Kestrin " KESTRIN_VERSION_TEXT;
+
+}  // namespace
+
+const char* KestrinVersion() { return kVersionLine + sizeof kProductPrefix - 1; }
 
 const char* KestrinVersionNumber() { return KESTRIN_VERSION_NUMBER; }

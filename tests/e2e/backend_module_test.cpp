@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "platform/Version.h"
 #include "support/Files.h"
 #include "support/Installation.h"
 #include "support/RasterReference.h"
@@ -92,6 +93,16 @@ TEST_F(BackendModule, OneFromAnotherBuildIsRefused) {
       << sandbox_.Log();
   EXPECT_EQ(sandbox_.Waiting(), (std::set<std::string>{"a.txt", "scan"})) << "no job is lost to the failure";
   EXPECT_TRUE(sandbox_.PdfFiles().empty());
+}
+
+// An administrator tells the installed version from the files themselves (the program
+// has no version switch: every argument starts a queue run).
+TEST_F(BackendModule, BothFilesCarryTheVersionAsText) {
+  const std::string line = std::string("Kestrin ") + KestrinVersion() + '\0';
+  for (const fs::path& file : {fs::path(sandbox_.Program()), sandbox_.BackendModule()}) {
+    SCOPED_TRACE(file.string());
+    EXPECT_NE(ReadFile(file).find(line), std::string::npos);
+  }
 }
 
 TEST_F(BackendModule, RunsThatPrintNothingDoNotNeedIt) {

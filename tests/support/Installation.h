@@ -117,7 +117,10 @@ class Installation {
 
   // Starts the program with `arguments` (a queue run: "kestrin x") and its
   // environment pointing here, then `changes` applied; returns its process id.
-  pid_t Start(const std::vector<std::string>& arguments = {"x"}, const Environment& changes = {}) const {
+  // With a `launcher` (a program and its first arguments), that program is started
+  // instead, with the program's path and `arguments` after its own.
+  pid_t Start(const std::vector<std::string>& arguments = {"x"}, const Environment& changes = {},
+              const std::vector<std::string>& launcher = {}) const {
     Environment environment = {
         {"HOME", (Root() / "home").string()}, {"XDG_CONFIG_HOME", (Root() / "config").string()},
         {"XDG_CONFIG_DIRS", (Root() / "xdg").string()}, {"XDG_RUNTIME_DIR", (Root() / "run").string()},
@@ -128,7 +131,27 @@ class Installation {
     std::vector<std::pair<const char*, const char*>> settings;
     for (const auto& [name, value] : environment)
       settings.emplace_back(name.c_str(), value.empty() ? nullptr : value.c_str());
-    return StartProgram(program_.string(), arguments, settings, Root().string());
+    if (launcher.empty()) return StartProgram(program_.string(), arguments, settings, Root().string());
+    std::vector<std::string> chain(launcher.begin() + 1, launcher.end());
+    chain.push_back(program_.string());
+    chain.insert(chain.end(), arguments.begin(), arguments.end());
+    return StartProgram(launcher.front(), chain, settings, Root().string());
+  }
+
+  // Start, with the program's standard output and error going into `console`.
+  pid_t StartInto(const std::filesystem::path& console, const std::vector<std::string>& arguments = {"x"},
+                  const Environment& changes = {}, const std::vector<std::string>& launcher = {}) const {
+    const int out = open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int saved_out = dup(1), saved_err = dup(2);
+    dup2(out, 1);
+    dup2(out, 2);
+    const pid_t child = Start(arguments, changes, launcher);
+    dup2(saved_out, 1);
+    dup2(saved_err, 2);
+    close(saved_out);
+    close(saved_err);
+    close(out);
+    return child;
   }
 
   // The exit code of a started program (128 + signal when a signal ended it), or -1

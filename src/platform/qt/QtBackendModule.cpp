@@ -1,9 +1,12 @@
 // The entry of the backend module (BackendModule.h): the Qt backends, prepared for the
 // program that loaded the module.
+#include "KestrinVersion.h"
 #include "platform/BackendModule.h"
 #include "platform/qt/QtBackends.h"
 
 extern "C" const char KestrinBackendBuild[] = KESTRIN_BUILD_STAMP;
+// The version as plain text in the file, where `strings` finds it ("Kestrin 1.0.0").
+extern "C" const char KestrinBackendVersion[] = "Kestrin " KESTRIN_VERSION_TEXT;
 
 extern "C" const BackendModule* KestrinBackendModule(char* programPath) {
   // The application object may keep references to both for its whole life.

@@ -1,13 +1,15 @@
 // The application object of the Qt backend and the installation of the real printer.
 #include <QApplication>
 #include <QGuiApplication>
-
 #include <cstdlib>
 #include <memory>
 
 #include "platform/Application.h"
 #include "platform/Forms.h"
+#include "platform/ModulePath.h"
+#include "platform/PathUtils.h"
 #include "platform/Printers.h"
+#include "platform/qt/BundledFiles.h"
 #include "platform/qt/FontLanguage.h"
 #include "platform/qt/QtApplication.h"
 #include "platform/qt/QtBackends.h"
@@ -74,6 +76,9 @@ void InstallQtPlatform(int& argc, char** argv) {
 void RequireQtApplication() {
   if (g_application || !g_argc) return;
   ChoosePlatform();
+  const std::string folder = ExtractFilePath(ExecutablePath());
+  UseBundledPlugins(folder);
+  UseBundledFonts(folder);
   g_application = std::make_unique<KestrinApplication>(*g_argc, g_argv);
   SetHasDisplay(PlatformHasDisplay());
 }
