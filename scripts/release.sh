@@ -7,8 +7,7 @@
 #       lib/ and plugins/, every shared library and Qt plugin they load but the C
 #       library, found through run paths from their own folder ($ORIGIN); the fonts in
 #       fonts/; README, CHANGELOG, LICENSE, the notices and a VERSION file.
-#   kestrin-<version>-windows-x86_64.zip    made by scripts/release-windows.sh, when
-#       the checkout has it.
+#   kestrin-<version>-windows-x86_64.zip    made by scripts/release-windows.sh.
 #
 # The Linux program is built in build-release/ (RELEASE_BUILD_DIR), without the tests.
 # KESTRIN_CMAKE_ARGS adds configure options, as for scripts/build.sh.
@@ -87,8 +86,6 @@ glibc=$(find "$folder" -type f -name '*.so*' -o -type f -name kestrin | xargs ob
   grep -o 'GLIBC_[0-9.]*' | sort -uV | tail -1)
 echo "$archive: $(du -h "$archive" | cut -f1), $(find "$folder/lib" -type f | wc -l) libraries, needs $glibc or later"
 
-if [ -f scripts/release-windows.sh ]; then
-  bash scripts/release-windows.sh "$out"
-else
-  echo "release.sh: no scripts/release-windows.sh in this checkout: no Windows archive" >&2
-fi
+# RELEASE_WINDOWS_BUILD names a Windows Release build folder to take kestrin.exe from
+# (CI: the one its Windows leg has just built), instead of a cross-build of its own.
+bash scripts/release-windows.sh "$out" ${RELEASE_WINDOWS_BUILD:+"$RELEASE_WINDOWS_BUILD"}
