@@ -130,7 +130,7 @@ TEST_F(BackendModule, OneThatIsNoRegularFileOrCutShortIsRefusedWithTheReason) {
 
   // A link to the whole module is followed, as the loader would.
   fs::remove(module);
-  const fs::path elsewhere = sandbox_.Scratch().Folder("lib") / kBackendModuleFile;
+  const fs::path elsewhere = fs::path(sandbox_.Scratch().Folder("lib")) / kBackendModuleFile;
   WriteFile(elsewhere, whole);
   fs::create_symlink(elsewhere, module);
   EXPECT_EQ(sandbox_.Run({"x"}, {sandbox_.NoCupsServer()}), 0) << sandbox_.Log();
