@@ -139,10 +139,17 @@ void TSpoolRun::DeleteJobFile(PickedJob& job) {
     listing_.Removed(job.name);
     return;
   }
-  listing_.Invalidate();
-  if (!stillThere || !FileOrLinkExists(job.path)) return;
+  if (!stillThere || !FileOrLinkExists(job.path)) {
+    listing_.Invalidate();
+    return;
+  }
   passed_over_.insert(KeyOf(job.identity));
-  if (beingWritten) return;
+  if (beingWritten) {
+    listing_.Invalidate();
+    return;
+  }
+  // The file stays as the listing saw it, passed over from now on: the listing holds
+  // (read again per undeletable job, a folder of them would cost its size each).
   const bool remembered = printed_.Remember(job.identity);
   ReportUndeletable(job.path);
   if (!remembered) ReportRecordFault();
