@@ -29,8 +29,8 @@ std::string FolderKey(const std::string& folder) {
 
 std::string IdentityText(const TFileIdentity& identity) {
   char text[80];
-  std::snprintf(text, sizeof text, "%" PRIx64 "-%" PRIx64 "-%" PRIx64 "-%" PRIx64, identity.device,
-                identity.fileIndex, static_cast<std::uint64_t>(identity.size), FileTimeValue(identity.lastWriteTime));
+  std::snprintf(text, sizeof text, "%" PRIx64 "-%" PRIx64 "-%" PRIx64 "-%" PRIx64, identity.device, identity.fileIndex,
+                static_cast<std::uint64_t>(identity.size), FileTimeValue(identity.lastWriteTime));
   return text;
 }
 

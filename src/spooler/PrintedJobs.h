@@ -43,7 +43,7 @@ class TPrintedJobs {
  private:
   std::string EntryName(const TFileIdentity& identity) const;
 
-  std::string folder_key_;  // what every entry name of this spool folder starts with
+  std::string folder_key_;                   // what every entry name of this spool folder starts with
   std::unordered_set<std::string> entries_;  // this folder's
   std::string fault_;
 };

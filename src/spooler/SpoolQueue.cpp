@@ -31,9 +31,8 @@ FILETIME CurrentTime() {
 }  // namespace
 
 SpoolActions DefaultSpoolActions() {
-  return {ExecutablePath, ReadPrinterSettings, StartPrinter, PrintTextJob,
-          PrintRasterJob, DeleteFile,          MayDeleteFile, OpenJobFile,
-          CurrentTime,    Sleep,               true};
+  return {ExecutablePath, ReadPrinterSettings, StartPrinter, PrintTextJob, PrintRasterJob, DeleteFile, MayDeleteFile,
+          OpenJobFile,    CurrentTime,         Sleep,        true};
 }
 
 SpoolActions& SpoolQueueActions() {

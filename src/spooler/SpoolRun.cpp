@@ -170,9 +170,8 @@ bool TSpoolRun::PrintsOnce(const std::string& path, const TFileIdentity& identit
 void TSpoolRun::ReportRecordFault() {
   if (record_fault_reported_) return;
   record_fault_reported_ = true;
-  ShowException(std::make_exception_ptr(
-      EInOutError("Cannot keep the record of printed jobs: " + printed_.Fault() +
-                  ". Jobs whose files cannot be deleted are left unprinted.")));
+  ShowException(std::make_exception_ptr(EInOutError("Cannot keep the record of printed jobs: " + printed_.Fault() +
+                                                    ". Jobs whose files cannot be deleted are left unprinted.")));
 }
 
 // Logged like any failure when logging is on, but the run goes on: the job printed.

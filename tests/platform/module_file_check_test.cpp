@@ -1,7 +1,5 @@
 // The headers of a shared library checked against its file's length before the loader
 // maps it: a library cut short would have the loader touch pages past the file's end.
-#include "platform/posix/ModuleFileCheck.h"
-
 #include <elf.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -9,6 +7,7 @@
 
 #include <string>
 
+#include "platform/posix/ModuleFileCheck.h"
 #include "support/Files.h"
 #include "support/ScratchFolder.h"
 

@@ -292,8 +292,7 @@ TEST_F(UndeletableJobs, AJobThatCanNeitherBeDeletedNorRememberedIsLeftWaiting) {
     bool needsRoot;
   } cases[] = {
       {"a file", [](const std::string& state) { WriteFile(state, "x"); }, false},
-      {"a link", [this](const std::string& state) { fs::create_symlink(scratch_.Folder("elsewhere"), state); },
-       false},
+      {"a link", [this](const std::string& state) { fs::create_symlink(scratch_.Folder("elsewhere"), state); }, false},
       {"open to others",
        [](const std::string& state) {
          fs::create_directories(state);

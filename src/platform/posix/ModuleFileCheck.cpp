@@ -40,8 +40,8 @@ bool TableFits(std::uint64_t offset, std::uint64_t count, std::uint64_t entrySiz
 
 std::string HeaderDamage(const ElfW(Ehdr) & header, std::uint64_t length) {
   if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0) return "it is no ELF file";
-  if (header.e_ident[EI_CLASS] != kNativeClass || header.e_ident[EI_DATA] != kNativeData ||
-      header.e_type != ET_DYN || header.e_phentsize != sizeof(ElfW(Phdr)) || header.e_phnum == 0)
+  if (header.e_ident[EI_CLASS] != kNativeClass || header.e_ident[EI_DATA] != kNativeData || header.e_type != ET_DYN ||
+      header.e_phentsize != sizeof(ElfW(Phdr)) || header.e_phnum == 0)
     return "it is no shared library of this machine";
   if (!TableFits(header.e_phoff, header.e_phnum, sizeof(ElfW(Phdr)), length))
     return "its program headers lie past the end of the file";

@@ -17,7 +17,8 @@ bool DeleteFile(const std::string& path) { return unlink(path.c_str()) == 0; }
 bool MayDeleteFile(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  struct stat entry {}, parent {};
+  struct stat entry {
+  }, parent{};
   if (lstat(path.c_str(), &entry) != 0 || stat(folder.c_str(), &parent) != 0) return false;
   if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return false;
   const uid_t user = geteuid();

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "support/ScopedEnvironment.h"
-#include "support/ScratchFolder.h"
-#include "support/Win32Fixture.h"
 #include "platform/FileSearch.h"
 #include "platform/PathUtils.h"
 #include "spooler/SpoolQueue.h"
+#include "support/ScopedEnvironment.h"
+#include "support/ScratchFolder.h"
+#include "support/Win32Fixture.h"
 
 namespace {
 
