@@ -36,10 +36,6 @@ std::string IdentityText(const TFileIdentity& identity) {
 
 }  // namespace
 
-std::string PrintedJobEntryName(const std::string& spoolFolder, const TFileIdentity& identity) {
-  return FolderKey(spoolFolder) + IdentityText(identity);
-}
-
 TPrintedJobs::TPrintedJobs(std::string spoolFolder) : folder_key_(FolderKey(spoolFolder)) {
   for (std::string& entry : ListUserRecord(kRecordName))
     if (entry.starts_with(folder_key_)) entries_.insert(std::move(entry));

@@ -47,7 +47,3 @@ class TPrintedJobs {
   std::unordered_set<std::string> entries_;  // this folder's
   std::string fault_;
 };
-
-// The record entry's name for a file of `spoolFolder` (exposed for tests): a hash of
-// the folder and the identity's numbers, in hexadecimal, joined by '-'.
-std::string PrintedJobEntryName(const std::string& spoolFolder, const TFileIdentity& identity);

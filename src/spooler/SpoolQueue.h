@@ -59,8 +59,8 @@ TDateValue JobTimeStamp(const FILETIME& lastWriteTime);
 // may be picked while it is being written), a file nobody can probe that may still
 // be written (see WriterSettle.h; this may wait up to kSettleSeconds), and a file
 // printed in an earlier run that could not be deleted and has not changed since
-// (PrintedJobs.h), or that could neither be deleted nor remembered. False (and `jobPath` empty) when the folder is
-// missing or holds no eligible file.
+// (PrintedJobs.h), or that could neither be deleted nor remembered. False (and
+// `jobPath` empty) when the folder is missing or holds no eligible file.
 bool FindOldestJob(std::string& jobPath);
 
 // Reads and checks the stored printer settings (a bad value fails the run before any
