@@ -22,9 +22,10 @@ std::vector<std::string> ListUserRecord(const std::string& record);
 // folder.
 std::string PrepareUserRecord(const std::string& record);
 
-// Adds `entry` to `record` (prepared first, as above) so that it outlasts a crash of
-// the system; an entry already there counts as added. Empty when added; otherwise why
-// not.
+// Adds `entry` to `record` (prepared first, as above); an entry already there counts
+// as added. Empty when added; otherwise why not. The entry outlasts the process at
+// once, and a crash of the system as soon as the file system commits its folder, like
+// the deletion of a file it might stand for: it is not synced on its own.
 std::string AddUserRecordEntry(const std::string& record, const std::string& entry);
 
 // Removes `entry` from `record`; nothing happens when it is not there or cannot go.

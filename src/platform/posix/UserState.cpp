@@ -111,8 +111,6 @@ std::string AddUserRecordEntry(const std::string& record, const std::string& ent
   const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
   const Fd file(openat(folder.Get(), entry.c_str(), flags, 0600));
   if (file.Get() < 0 && errno != EEXIST) return SystemError(StateFolder() + "/" + record + "/" + entry, errno);
-  // The new name is part of the folder: synced with it.
-  if (fsync(folder.Get()) != 0) return SystemError(StateFolder() + "/" + record, errno);
   return {};
 }
 

@@ -95,17 +95,14 @@ std::string AddUserRecordEntry(const std::string& record, const std::string& ent
   const std::string folder = RecordFolder(record, true, fault);
   if (folder.empty()) return fault;
   const std::string path = folder + "\\" + entry;
-  // Written through, so that the new name outlasts a crash of the system.
-  const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr);
+  const HANDLE file =
+      CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     return error == ERROR_FILE_EXISTS ? std::string() : SystemError(path, error);
   }
-  const bool flushed = FlushFileBuffers(file) != 0;
-  const DWORD error = GetLastError();
   CloseHandle(file);
-  return flushed ? std::string() : SystemError(path, error);
+  return {};
 }
 
 void RemoveUserRecordEntry(const std::string& record, const std::string& entry) {
