@@ -95,8 +95,7 @@ std::string AddUserRecordEntry(const std::string& record, const std::string& ent
   const std::string folder = RecordFolder(record, true, fault);
   if (folder.empty()) return fault;
   const std::string path = folder + "\\" + entry;
-  const HANDLE file =
-      CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     return error == ERROR_FILE_EXISTS ? std::string() : SystemError(path, error);
