@@ -87,7 +87,9 @@ TEST(MayDeleteFile, FollowsTheFolderRightsAndTheStickyRule) {
     SCOPED_TRACE(c.folder);
     const std::string file = scratch.Write(std::string(c.folder) + "/job");
     chmod((scratch / c.folder).c_str(), c.mode);
-    if (c.nobodysFile) ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+    if (c.nobodysFile) {
+      ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+    }
     const pid_t child = fork();
     if (child == 0) _exit(setgid(65534) == 0 && setuid(65534) == 0 ? MayDeleteFile(file) : 100);
     int status = 0;
