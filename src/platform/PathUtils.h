@@ -36,5 +36,9 @@ std::string AnsiUpperCase(const std::string& text);
 // Deletes the file at `path` (not a folder; a symbolic link itself, never its
 // target). True when it was deleted.
 bool DeleteFile(const std::string& path);
+// Whether DeleteFile(path) would be allowed as things stand now (the rights on the
+// folder and the file, a read-only file system), for a caller that must know before
+// it acts. A forecast: the deletion itself may still fail.
+bool MayDeleteFile(const std::string& path);
 // True when something of any kind exists at `path` (a link is not followed).
 bool FileOrLinkExists(const std::string& path);

@@ -3,46 +3,47 @@
 // of at every run.
 //
 // An entry is the file's identity (device, file index, size, last-write time) and its
-// spool folder, kept in the user state file "kestrin-printed" (UserState.h). A file is
-// skipped while its identity is unchanged; an entry whose file has changed or gone
-// from its spool folder is forgotten, so a job written anew under the same name
-// prints again. Entries of other spool folders are left as they are.
+// spool folder, kept as one name of the user record "printed" (UserState.h): runs of
+// one user on different spool folders, even at the same time, add and forget their
+// own entries without touching the others', and remembering a job costs the same
+// however many are remembered. A file is skipped while its identity is unchanged; an
+// entry whose file has changed or gone from its spool folder is forgotten, so a job
+// written anew under the same name prints again.
 #pragma once
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/FileIdentity.h"
 
 class TPrintedJobs {
  public:
-  // Loads the remembered entries (none when the state file is missing or unreadable;
-  // lines that cannot be read are dropped).
+  // Reads this spool folder's entries (none when the record is missing or cannot be
+  // used as it is).
   explicit TPrintedJobs(std::string spoolFolder);
 
   bool Contains(const TFileIdentity& identity) const;
 
-  // Remembers a job of this spool folder that printed and stays; saved at once, so a
-  // run that ends abruptly afterwards does not print it again.
-  void Remember(const TFileIdentity& identity);
+  // Whether a job could be remembered now: the record is made ready (UserState.h).
+  // False when it cannot be kept; Fault() then says why.
+  bool CanRemember();
 
-  // Forgets this folder's entries that no file of `listed` matches; saves when any
-  // was forgotten.
+  // Remembers a job of this spool folder that printed and stays, at once, so a run
+  // that ends abruptly afterwards does not print it again. False when the record
+  // cannot be kept; Fault() then says why.
+  bool Remember(const TFileIdentity& identity);
+
+  // Forgets this folder's entries that no file of `listed` matches.
   void ForgetAllBut(const std::vector<TFileIdentity>& listed);
 
+  // Why the record could not be kept, the last time it could not.
+  const std::string& Fault() const { return fault_; }
+
  private:
-  struct Entry {
-    TFileIdentity identity;
-    std::string spoolFolder;
-  };
-  void Save() const;
+  std::string EntryName(const TFileIdentity& identity) const;
 
-  std::string spool_folder_;
-  std::vector<Entry> entries_;
+  std::string folder_key_;                   // what every entry name of this spool folder starts with
+  std::unordered_set<std::string> entries_;  // this folder's
+  std::string fault_;
 };
-
-// The state file's text for entries and back (exposed for tests): one line per entry,
-// "<device> <file index> <size> <last-write time> <spool folder>", the numbers in
-// decimal, the folder with '%', blanks and control bytes written as %XX.
-std::string EscapeStateText(const std::string& text);
-std::string UnescapeStateText(const std::string& text);

@@ -31,7 +31,7 @@ FILETIME CurrentTime() {
 }  // namespace
 
 SpoolActions DefaultSpoolActions() {
-  return {ExecutablePath, ReadPrinterSettings, StartPrinter, PrintTextJob, PrintRasterJob, DeleteFile,
+  return {ExecutablePath, ReadPrinterSettings, StartPrinter, PrintTextJob, PrintRasterJob, DeleteFile, MayDeleteFile,
           OpenJobFile,    CurrentTime,         Sleep,        true};
 }
 

@@ -29,6 +29,8 @@ struct SpoolActions {
   std::function<void(const std::string&)> printTextJob;
   std::function<void(const std::string&)> printRasterJob;
   std::function<bool(const std::string&)> deleteFile;
+  // Whether a file could be deleted, asked before a job prints (PathUtils.h).
+  std::function<bool(const std::string&)> mayDeleteFile;
   // Opens a listed job file once for its whole print attempt (JobFile.h).
   std::function<std::unique_ptr<TJobFile>(const std::string& path, const TFileIdentity& listed)> openJobFile;
   // The clock and the wait of the settle rule for files nobody can probe
@@ -57,8 +59,8 @@ TDateValue JobTimeStamp(const FILETIME& lastWriteTime);
 // may be picked while it is being written), a file nobody can probe that may still
 // be written (see WriterSettle.h; this may wait up to kSettleSeconds), and a file
 // printed in an earlier run that could not be deleted and has not changed since
-// (PrintedJobs.h). False (and `jobPath` empty) when the folder is missing or holds no
-// eligible file.
+// (PrintedJobs.h), or that could neither be deleted nor remembered. False (and
+// `jobPath` empty) when the folder is missing or holds no eligible file.
 bool FindOldestJob(std::string& jobPath);
 
 // Reads and checks the stored printer settings (a bad value fails the run before any
@@ -77,5 +79,7 @@ bool FindOldestJob(std::string& jobPath);
 // run and the files still waiting stay. A file that another process has opened for
 // writing meanwhile is not deleted and not picked again in the same run. A file that
 // cannot be deleted is remembered (PrintedJobs.h), reported to the exception log when
-// logging is on, and not printed again while it stays unchanged.
+// logging is on, and not printed again while it stays unchanged. While that record
+// cannot be kept, a job whose file could not be deleted (as far as can be told
+// before) is not printed at all but left waiting, and the reason logged once per run.
 void ProcessSpool();

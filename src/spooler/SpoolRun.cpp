@@ -44,6 +44,7 @@ std::unique_ptr<PickedJob> TSpoolRun::Next() {
       choice = Consider(*it, file);
       if (choice == Choice::kTake) {
         const bool opened = file->Result() == joOpen;
+        if (opened && !PrintsOnce(folder_ + it->name, file->Identity())) continue;
         return std::make_unique<PickedJob>(
             PickedJob{it->name, folder_ + it->name, opened ? file->Identity() : it->identity, std::move(file)});
       }
@@ -138,12 +139,39 @@ void TSpoolRun::DeleteJobFile(PickedJob& job) {
     listing_.Removed(job.name);
     return;
   }
-  listing_.Invalidate();
-  if (!stillThere || !FileOrLinkExists(job.path)) return;
+  if (!stillThere || !FileOrLinkExists(job.path)) {
+    listing_.Invalidate();
+    return;
+  }
   passed_over_.insert(KeyOf(job.identity));
-  if (beingWritten) return;
-  printed_.Remember(job.identity);
+  if (beingWritten) {
+    listing_.Invalidate();
+    return;
+  }
+  // The file stays as the listing saw it, passed over from now on: the listing holds
+  // (read again per undeletable job, a folder of them would cost its size each).
+  const bool remembered = printed_.Remember(job.identity);
   ReportUndeletable(job.path);
+  if (!remembered) ReportRecordFault();
+}
+
+// A job that will print once: its file can be deleted afterwards, or failing that be
+// remembered as printed. One that could be neither would print again at every run, so
+// it is left in the folder, unprinted, until the record can be kept (or the file
+// deleted) again.
+bool TSpoolRun::PrintsOnce(const std::string& path, const TFileIdentity& identity) {
+  if (actions_.mayDeleteFile(path) || printed_.CanRemember()) return true;
+  passed_over_.insert(KeyOf(identity));
+  ReportRecordFault();
+  return false;
+}
+
+// Once per run: the reason stays the same for every job it holds back.
+void TSpoolRun::ReportRecordFault() {
+  if (record_fault_reported_) return;
+  record_fault_reported_ = true;
+  ShowException(std::make_exception_ptr(EInOutError("Cannot keep the record of printed jobs: " + printed_.Fault() +
+                                                    ". Jobs whose files cannot be deleted are left unprinted.")));
 }
 
 // Logged like any failure when logging is on, but the run goes on: the job printed.

@@ -39,6 +39,8 @@ class TSpoolRun {
   Choice Consider(const SpoolEntry& entry, std::unique_ptr<TJobFile>& file);
   void DeleteJobFile(PickedJob& job);
   void ReportUndeletable(const std::string& path);
+  bool PrintsOnce(const std::string& path, const TFileIdentity& identity);
+  void ReportRecordFault();
   void WaitForSettling();
 
   const SpoolActions& actions_;
@@ -48,5 +50,6 @@ class TSpoolRun {
   TWriterSettle settle_;
   std::set<FileKey> passed_over_;  // for the rest of the run
   bool forgotten_ = false;         // the printed memory was matched with the folder
+  bool record_fault_reported_ = false;
   int relists_ = 0;                // within the current pick
 };

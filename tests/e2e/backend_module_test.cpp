@@ -1,6 +1,7 @@
 // The printing backends live in a module that the program loads, from its own folder
 // only, when a run first needs a printer, a dialog or a window.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <set>
@@ -103,6 +104,48 @@ TEST_F(BackendModule, BothFilesCarryTheVersionAsText) {
     SCOPED_TRACE(file.string());
     EXPECT_NE(ReadFile(file).find(line), std::string::npos);
   }
+}
+
+// A module file that the loader cannot take as it is: a FIFO would hold the run in the
+// loader for ever, with its locks, and a file cut short would crash the loader. Each
+// fails the run with the reason instead, every job left in place.
+TEST_F(BackendModule, OneThatIsNoRegularFileOrCutShortIsRefusedWithTheReason) {
+  const fs::path module = sandbox_.BackendModule();
+  const std::string whole = ReadFile(module);
+  const struct {
+    const char* name;
+    std::size_t percent;  // of the module's bytes kept; 0: a FIFO in its place
+    const char* reason;
+  } cases[] = {
+      {"a FIFO", 0, " is not a regular file"},
+      {"cut to 10 %", 10, " is damaged: "},
+      {"cut to 50 %", 50, " is damaged: "},
+      {"cut to 99 %", 99, " is damaged: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(module);
+    if (c.percent == 0) {
+      ASSERT_EQ(mkfifo(module.c_str(), 0600), 0);
+    } else {
+      WriteFile(module, whole.substr(0, whole.size() * c.percent / 100));
+    }
+    fs::remove(sandbox_.LogFile());
+    QueueJobs();
+
+    EXPECT_EQ(sandbox_.Run({"x"}, {sandbox_.NoCupsServer()}), 1);
+    EXPECT_NE(sandbox_.Log().find(kCannotLoad + module.string() + c.reason), std::string::npos) << sandbox_.Log();
+    EXPECT_EQ(sandbox_.Waiting(), (std::set<std::string>{"a.txt", "scan"})) << "no job is lost to the failure";
+    EXPECT_TRUE(sandbox_.PdfFiles().empty());
+  }
+
+  // A link to the whole module is followed, as the loader would.
+  fs::remove(module);
+  const fs::path elsewhere = fs::path(sandbox_.Scratch().Folder("lib")) / kBackendModuleFile;
+  WriteFile(elsewhere, whole);
+  fs::create_symlink(elsewhere, module);
+  EXPECT_EQ(sandbox_.Run({"x"}, {sandbox_.NoCupsServer()}), 0) << sandbox_.Log();
+  EXPECT_TRUE(sandbox_.Waiting().empty());
 }
 
 TEST_F(BackendModule, RunsThatPrintNothingDoNotNeedIt) {

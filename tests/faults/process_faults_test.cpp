@@ -235,6 +235,32 @@ TEST_F(ProcessFaults, ASpoolFolderThatCannotBeWrittenPrintsEachJobOnce) {
   }
 }
 
+// Without a record of what printed (here the user's state folder is a file), a job
+// that cannot be deleted would print at every run: it is left waiting instead, and
+// each run says why once. Once the record can be kept again, each job prints once.
+TEST_F(ProcessFaults, JobsThatCanNeitherBeDeletedNorRememberedWaitUnprinted) {
+  if (!Mount(app_.Spool(), "size=1m")) GTEST_SKIP() << "the sandbox allows no mounts";
+  app_.WriteJob("a.txt", kFirst, "first\r\n");
+  app_.WriteJob("b.txt", kLater, "second\r\n");
+  ASSERT_TRUE(RemountReadOnly(app_.Spool()));
+  const fs::path state = app_.Root() / "home/.local/state/quillon";
+  app_.Scratch().Write("home/.local/state/quillon", "not a folder");
+  for (int run = 0; run < 3; ++run) EXPECT_EQ(Run(), 0) << "run " << run;
+  EXPECT_TRUE(Pdfs().empty());
+  EXPECT_EQ(app_.Waiting(), (std::set<std::string>{"a.txt", "b.txt"}));
+  const std::vector<LogEntry> entries = LogEntries();
+  ASSERT_EQ(entries.size(), 3u) << app_.Log();
+  for (const LogEntry& entry : entries) {
+    EXPECT_EQ(entry.className, "EInOutError");
+    EXPECT_EQ(entry.message, "Cannot keep the record of printed jobs: \"" + state.string() +
+                                 "\": Not a directory. Jobs whose files cannot be deleted are left unprinted.");
+  }
+
+  fs::remove(state);
+  for (int run = 0; run < 2; ++run) EXPECT_EQ(Run(), 0) << "run " << run;
+  EXPECT_EQ(Pdfs(), (std::set<std::string>{"Varnholt.pdf", "Varnholt (2).pdf"}));
+}
+
 // The settings are read once, when the run starts: a registry file replaced during the
 // run (here by one that would fail the run) changes nothing in it, is left as it was
 // put there, and is what the next run reads.

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <vector>
 
 #include "platform/CommandLine.h"
 #include "platform/PathUtils.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -60,6 +64,39 @@ TEST(ParamCount, CountsTheNonEmptyArgumentsAfterTheProgram) {
     SetCommandLine(static_cast<int>(c.argv.size()), c.argv.data());
     EXPECT_EQ(ParamCount(), c.count) << c.argv.size();
   }
+}
+
+// The forecast asked before a job prints: the rights on the folder and, in a sticky
+// folder, whose the file is. Asked by nobody (uid 65534) of root's folders.
+TEST(MayDeleteFile, FollowsTheFolderRightsAndTheStickyRule) {
+  if (geteuid() != 0) GTEST_SKIP() << "asks as another user, which needs root";
+  ScratchFolder scratch;
+  chmod(scratch.Path().c_str(), 0755);
+  const struct {
+    const char* folder;
+    mode_t mode;
+    bool nobodysFile;
+    bool mayDelete;
+  } cases[] = {
+      {"open", 0777, false, true},
+      {"closed", 0755, false, false},
+      {"sticky, root's file", 01777, false, false},
+      {"sticky, own file", 01777, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const std::string file = scratch.Write(std::string(c.folder) + "/job");
+    chmod((scratch / c.folder).c_str(), c.mode);
+    if (c.nobodysFile) {
+      ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+    }
+    const pid_t child = fork();
+    if (child == 0) _exit(setgid(65534) == 0 && setuid(65534) == 0 ? MayDeleteFile(file) : 100);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.mayDelete ? 1 : 0);
+  }
+  EXPECT_FALSE(MayDeleteFile(scratch / "missing"));
 }
 
 }  // namespace

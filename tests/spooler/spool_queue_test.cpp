@@ -12,6 +12,8 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
 const long long kDay = 86400;
 const long long t0 = UtcSeconds(2024, 5, 6, 10, 0, 0);  // an even second
 
@@ -212,10 +214,162 @@ TEST_F(SpoolQueueTest, AFileThatCannotBeDeletedIsPrintedOnceAcrossRuns) {
 
   std::filesystem::remove(stuck);
   ProcessSpool();
-  EXPECT_EQ(ReadFile(scratch_ / "state/quillon/kestrin-printed"), "") << "a file gone is forgotten";
+  EXPECT_TRUE(scratch_.Names("state/quillon/printed").empty()) << "a file gone is forgotten";
   Job("stuck", t0 + 2 * kDay);
   ProcessSpool();
   EXPECT_EQ(calls_.size(), 2u) << "a new file under the same name and stamp prints";
+}
+
+// Jobs named "stuck-..." cannot be deleted, as in a folder the user may not write.
+class UndeletableJobs : public SpoolQueueTest {
+ protected:
+  static bool IsStuck(const std::string& path) { return path.find("/stuck-") != std::string::npos; }
+
+  void SetUp() override {
+    SpoolQueueTest::SetUp();
+    actions_->deleteFile = [](const std::string& path) { return !IsStuck(path) && DeleteFile(path); };
+    actions_->mayDeleteFile = [](const std::string& path) { return !IsStuck(path); };
+  }
+
+  // A queue run on the spool folder <scratch>/`installation`/PRINT; returns the
+  // names it printed.
+  std::vector<std::string> RunIn(const std::string& installation) {
+    actions_->executablePath = [this, installation] { return scratch_ / (installation + "/kestrin"); };
+    std::vector<std::string> printed;
+    actions_->printRasterJob = [&](const std::string& path) {
+      printed.push_back(path.substr(ExtractFilePath(path).size()));
+    };
+    ProcessSpool();
+    return printed;
+  }
+  std::string Stuck(const std::string& installation, const std::string& name, long long seconds) {
+    return scratch_.WriteAt(installation + "/PRINT/stuck-" + name, seconds);
+  }
+  std::string Record() const { return scratch_ / "state/quillon/printed"; }
+};
+
+// A desktop run and a cron run of one user, each on its own installation, started
+// together: each remembers its own jobs, and neither loses the other's.
+TEST_F(UndeletableJobs, RunsOnTwoSpoolFoldersAtOnceKeepEachOthersEntries) {
+  constexpr int kJobs = 20;
+  for (const char* installation : {"desk", "cron"})
+    for (int i = 0; i < kJobs; ++i) Stuck(installation, std::to_string(i), t0 + i);
+  int gate[2];
+  ASSERT_EQ(pipe(gate), 0);
+  std::vector<pid_t> runs;
+  for (const char* installation : {"desk", "cron"}) {
+    const pid_t child = fork();
+    if (child == 0) {
+      close(gate[1]);
+      char byte;
+      (void)!read(gate[0], &byte, 1);
+      try {
+        _exit(static_cast<int>(RunIn(installation).size()));
+      } catch (...) {
+        _exit(101);
+      }
+    }
+    runs.push_back(child);
+  }
+  close(gate[0]);
+  close(gate[1]);  // both start now
+  for (const pid_t run : runs) {
+    int status = 0;
+    waitpid(run, &status, 0);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, kJobs);
+  }
+
+  EXPECT_EQ(scratch_.Names("state/quillon/printed").size(), 2u * kJobs);
+  for (const char* installation : {"desk", "cron"}) EXPECT_TRUE(RunIn(installation).empty()) << installation;
+}
+
+// While the record cannot be kept, a job that would print at every run is not printed
+// at all; the jobs that can be deleted print as ever.
+TEST_F(UndeletableJobs, AJobThatCanNeitherBeDeletedNorRememberedIsLeftWaiting) {
+  const struct {
+    const char* name;
+    std::function<void(const std::string& state)> spoil;  // the state folder
+    bool needsRoot;
+  } cases[] = {
+      {"a file", [](const std::string& state) { WriteFile(state, "x"); }, false},
+      {"a link", [this](const std::string& state) { fs::create_symlink(scratch_.Folder("elsewhere"), state); }, false},
+      {"open to others",
+       [](const std::string& state) {
+         fs::create_directories(state);
+         chmod(state.c_str(), 0777);
+       },
+       false},
+      {"another user's",
+       [](const std::string& state) {
+         fs::create_directories(state);
+         chmod(state.c_str(), 0700);
+         EXPECT_EQ(chown(state.c_str(), 65534, 65534), 0);
+       },
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needsRoot && geteuid() != 0) continue;
+    fs::remove_all(scratch_ / "state");
+    c.spoil(scratch_.Folder("state") + "/quillon");
+    Stuck("app", "job", t0);
+    scratch_.WriteAt("app/PRINT/next", t0 + 1);
+    EXPECT_EQ(RunIn("app"), std::vector<std::string>{"next"});
+    EXPECT_TRUE(RunIn("app").empty());
+    EXPECT_EQ(scratch_.Names("app/PRINT"), std::set<std::string>{"stuck-job"});
+  }
+}
+
+// What a damaged record hides prints once more, at most; nothing in it is followed or
+// opened, so nothing in it blocks a run.
+TEST_F(UndeletableJobs, ADamagedRecordCostsAtMostWhatItHides) {
+  const struct {
+    const char* name;
+    std::function<void(const std::string& record)> damage;
+    std::size_t printedAgain;
+  } cases[] = {
+      {"a link to a copy",
+       [this](const std::string& record) {
+         const std::string copy = scratch_.Folder("copy") + "/printed";
+         fs::remove_all(copy);
+         fs::rename(record, copy);
+         fs::create_symlink(copy, record);
+       },
+       1},
+      {"a FIFO",
+       [](const std::string& record) {
+         fs::remove_all(record);
+         mkfifo(record.c_str(), 0600);
+       },
+       1},
+      {"a 65 MB file",
+       [](const std::string& record) {
+         fs::remove_all(record);
+         WriteFile(record, "");
+         fs::resize_file(record, 65 << 20);
+       },
+       1},
+      {"garbage beside the entries",
+       [](const std::string& record) {
+         WriteFile(record + "/garbage", std::string(1000, '\xFF'));
+         WriteFile(record + "/0123456789abcdef-1-2-3-4", "");
+         mkfifo((record + "/fifo").c_str(), 0600);
+         fs::create_symlink("/dev/zero", record + "/link");
+         fs::create_directory(record + "/folder");
+       },
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(scratch_ / "state");
+    fs::remove_all(scratch_ / "app");
+    Stuck("app", "job", t0);
+    ASSERT_EQ(RunIn("app").size(), 1u);
+    c.damage(Record());
+    EXPECT_EQ(RunIn("app").size(), c.printedAgain);
+    EXPECT_TRUE(RunIn("app").empty());
+    EXPECT_EQ(scratch_.Names("app/PRINT"), std::set<std::string>{"stuck-job"});
+  }
 }
 
 TEST_F(SpoolQueueTest, AFileReopenedForWritingDuringItsJobIsNotDeleted) {

@@ -4,6 +4,10 @@
 #include "platform/PlatformBackends.h"
 
 #include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <memory>
@@ -17,6 +21,7 @@
 #include "platform/ModulePath.h"
 #include "platform/PathUtils.h"
 #include "platform/Printers.h"
+#include "platform/posix/ModuleFileCheck.h"
 
 namespace {
 
@@ -39,10 +44,32 @@ std::string ModuleFile() {
   return ExtractFilePath(executable) + kBackendModuleFile;
 }
 
+// Looks at the module file before the loader does, as the registry and the log files
+// are opened: without blocking (a FIFO in its place would hold the loader, and the
+// run with its locks, for ever), a link followed only to a regular file, whose headers
+// must fit its length (a file cut short crashes the loader).
+void CheckModuleFile(const std::string& file) {
+  const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) FailToLoad((file + ": cannot open shared object file: " + std::strerror(errno)).c_str());
+  struct stat status {};
+  std::string fault;
+  if (fstat(fd, &status) != 0) {
+    fault = file + ": cannot open shared object file: " + std::strerror(errno);
+  } else if (!S_ISREG(status.st_mode)) {
+    fault = file + " is not a regular file";
+  } else if (const std::string damage = ModuleFileDamage(fd, static_cast<std::uint64_t>(status.st_size));
+             !damage.empty()) {
+    fault = file + " is damaged: " + damage;
+  }
+  close(fd);
+  if (!fault.empty()) FailToLoad(fault.c_str());
+}
+
 // Loads the module once; a failed load raises and is tried again at the next need.
 const BackendModule& Module() {
   if (g_module) return *g_module;
   const std::string file = ModuleFile();
+  CheckModuleFile(file);
   // Every symbol is bound now, so a module that does not fit the program fails here
   // with the loader's message rather than later in the middle of a job.
   void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);

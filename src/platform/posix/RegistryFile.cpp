@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/Registry.h"
+#include "platform/posix/Fd.h"
 #include "platform/posix/HiveCache.h"
 
 namespace {
@@ -21,24 +22,6 @@ namespace {
 constexpr off_t kMaxHiveFileSize = 64 * 1024 * 1024;
 
 HiveRenameHook g_rename_hook = nullptr;
-
-// Closes a descriptor when it goes out of scope.
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() { Reset(); }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int Get() const { return fd_; }
-  int Release() { return std::exchange(fd_, -1); }
-  void Reset(int fd = -1) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = fd;
-  }
-
- private:
-  int fd_;
-};
 
 // An absolute folder from the environment, else empty.
 std::string AbsoluteEnv(const char* name) {

@@ -1,5 +1,6 @@
 #include "platform/UserState.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <pwd.h>
@@ -7,10 +8,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
+
+#include "platform/posix/Fd.h"
+
 namespace {
 
-// A state file larger than this is not ours to read.
-constexpr off_t kMaxStateFileSize = 64 << 20;
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
 
 std::string AbsoluteEnv(const char* name) {
   const char* value = getenv(name);
@@ -30,61 +34,87 @@ std::string StateFolder() {
   return home.empty() ? std::string() : home + "/quillon";
 }
 
+// The folders above the state folder are the user's to arrange (a link among them is
+// the user's choice); the state folder itself and its records are ours.
 bool MakeFolders(const std::string& folder) {
   struct stat status {};
-  if (stat(folder.c_str(), &status) == 0) return S_ISDIR(status.st_mode);
+  if (stat(folder.c_str(), &status) == 0) {
+    if (S_ISDIR(status.st_mode)) return true;
+    errno = ENOTDIR;
+    return false;
+  }
   const std::size_t slash = folder.rfind('/');
   if (slash == std::string::npos || slash == 0) return false;
   if (!MakeFolders(folder.substr(0, slash))) return false;
   return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
-bool WriteAll(int fd, const std::string& text) {
-  for (std::size_t done = 0; done < text.size();) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
+std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+
+std::string SystemError(const std::string& path, int error) { return Quoted(path) + ": " + std::strerror(error); }
+
+// A folder opened without following a link, which must be the user's own and closed
+// to others: a record that others may change could hide or invent entries.
+std::string OpenPrivateFolder(int at, const std::string& name, const std::string& path, Fd& folder) {
+  folder.Reset(openat(at, name.c_str(), kFolderFlags));
+  if (folder.Get() < 0) return SystemError(path, errno);
+  struct stat status {};
+  if (fstat(folder.Get(), &status) != 0) return SystemError(path, errno);
+  if (status.st_uid != geteuid() || (status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    folder.Reset();
+    return Quoted(path) + " is not a private folder of this user";
   }
-  return true;
+  return {};
+}
+
+// Opens the record's folder, created when missing and put in place of anything that
+// is no folder, when `prepare` says so.
+std::string OpenRecord(const std::string& record, bool prepare, Fd& folder) {
+  const std::string state = StateFolder();
+  if (state.empty()) return "no state folder: neither XDG_STATE_HOME nor HOME names one";
+  if (prepare && !MakeFolders(state)) return SystemError(state, errno);
+  Fd parent;
+  if (std::string fault = OpenPrivateFolder(AT_FDCWD, state, state, parent); !fault.empty()) return fault;
+  const std::string path = state + "/" + record;
+  std::string fault = OpenPrivateFolder(parent.Get(), record, path, folder);
+  if (fault.empty() || !prepare) return fault;
+  struct stat status {};
+  const bool missing = fstatat(parent.Get(), record.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0;
+  if (!missing && S_ISDIR(status.st_mode)) return fault;  // a folder not ours: left alone
+  if (!missing && unlinkat(parent.Get(), record.c_str(), 0) != 0) return SystemError(path, errno);
+  if (mkdirat(parent.Get(), record.c_str(), 0700) != 0 && errno != EEXIST) return SystemError(path, errno);
+  return OpenPrivateFolder(parent.Get(), record, path, folder);
 }
 
 }  // namespace
 
-std::string ReadUserState(const std::string& name) {
-  const std::string folder = StateFolder();
-  if (folder.empty()) return {};
-  const int fd = open((folder + "/" + name).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return {};
-  std::string content;
-  struct stat status {};
-  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == geteuid() &&
-      status.st_size <= kMaxStateFileSize) {
-    char buffer[1 << 16];
-    for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) != 0;) {
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) {
-        content.clear();
-        break;
-      }
-      content.append(buffer, static_cast<std::size_t>(got));
-    }
-  }
-  close(fd);
-  return content;
+std::vector<std::string> ListUserRecord(const std::string& record) {
+  std::vector<std::string> entries;
+  Fd folder;
+  if (!OpenRecord(record, false, folder).empty()) return entries;
+  DIR* listing = fdopendir(folder.Release());
+  if (!listing) return entries;
+  while (const dirent* entry = readdir(listing))
+    if (entry->d_name[0] != '.') entries.emplace_back(entry->d_name);
+  closedir(listing);
+  return entries;
 }
 
-bool WriteUserState(const std::string& name, const std::string& content) {
-  const std::string folder = StateFolder();
-  if (folder.empty() || !MakeFolders(folder)) return false;
-  const std::string path = folder + "/" + name;
-  std::string temp = path + ".XXXXXX";
-  const int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool written = WriteAll(fd, content) && fsync(fd) == 0;
-  if (close(fd) != 0 || !written || rename(temp.c_str(), path.c_str()) != 0) {
-    unlink(temp.c_str());
-    return false;
-  }
-  return true;
+std::string PrepareUserRecord(const std::string& record) {
+  Fd folder;
+  return OpenRecord(record, true, folder);
+}
+
+std::string AddUserRecordEntry(const std::string& record, const std::string& entry) {
+  Fd folder;
+  if (std::string fault = OpenRecord(record, true, folder); !fault.empty()) return fault;
+  const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  const Fd file(openat(folder.Get(), entry.c_str(), flags, 0600));
+  if (file.Get() < 0 && errno != EEXIST) return SystemError(StateFolder() + "/" + record + "/" + entry, errno);
+  return {};
+}
+
+void RemoveUserRecordEntry(const std::string& record, const std::string& entry) {
+  Fd folder;
+  if (OpenRecord(record, false, folder).empty()) unlinkat(folder.Get(), entry.c_str(), 0);
 }

@@ -14,4 +14,15 @@ bool IsAbsolutePath(const std::string& path) {
 
 bool DeleteFile(const std::string& path) { return win32::DeleteFileNamed(path.c_str()); }
 
+// The system checks the right to delete (on the file, or to delete children on its
+// folder) when a handle asks for it; a read-only file refuses deletion besides.
+bool MayDeleteFile(const std::string& path) {
+  win32::FileInfo info;
+  if (!win32::InfoAt(path, info) || (info.attributes & win32::kReadOnlyAttribute) != 0) return false;
+  std::uint32_t error = 0;
+  void* const file = win32::OpenExisting(path, win32::kDeleteAccess, win32::kShareAll, error);
+  win32::CloseFile(file);
+  return file != nullptr;
+}
+
 bool FileOrLinkExists(const std::string& path) { return win32::ExistsAt(path.c_str()); }

@@ -4,6 +4,8 @@
 
 namespace win32 {
 
+static_assert(kDeleteAccess == DELETE && kReadOnlyAttribute == FILE_ATTRIBUTE_READONLY);
+
 namespace {
 
 FILETIME ToFileTime(std::uint64_t value) {

@@ -57,6 +57,8 @@ struct FileInfo {
 
 // The system's values for OpenExisting.
 constexpr std::uint32_t kGenericRead = 0x80000000u;
+constexpr std::uint32_t kDeleteAccess = 0x10000u;
+constexpr std::uint32_t kReadOnlyAttribute = 1;
 constexpr std::uint32_t kReadAttributes = 0x80u;  // passes every share mode
 constexpr std::uint32_t kShareRead = 1, kShareWrite = 2, kShareDelete = 4;
 constexpr std::uint32_t kShareAll = kShareRead | kShareWrite | kShareDelete;

@@ -1,15 +1,15 @@
-// The user's state files under %LOCALAPPDATA%\Quillon\. A new content is written to a
-// file of its own, flushed, then moved over the old one, so a crash leaves either.
+// The user's records under %LOCALAPPDATA%\Quillon\, a folder per record and an empty
+// file per entry. A folder is used only while it is a plain folder, never through a
+// junction or a link (a reparse point).
 #include "platform/UserState.h"
 
 #include <windows.h>
 
 #include <cstdlib>
 
-namespace {
+#include "platform/win32/SystemErrorText.h"
 
-// A state file larger than this is not ours to read.
-constexpr LONGLONG kMaxStateFileSize = 64 << 20;
+namespace {
 
 std::string StateFolder() {
   const char* local = std::getenv("LOCALAPPDATA");
@@ -17,62 +17,95 @@ std::string StateFolder() {
   return std::string(local) + "\\Quillon";
 }
 
-bool MakeFolder(const std::string& folder) {
-  if (CreateDirectoryA(folder.c_str(), nullptr)) return true;
-  const DWORD attributes = GetFileAttributesA(folder.c_str());
+bool IsPlainFolder(DWORD attributes) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
          (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
 }
 
-bool IsRegularFile(HANDLE file) {
-  BY_HANDLE_FILE_INFORMATION info{};
-  return GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info) &&
-         (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+std::string SystemError(const std::string& path, DWORD error) { return "\"" + path + "\": " + SystemErrorText(error); }
+
+std::string NoPlainFolder(const std::string& path) { return "\"" + path + "\" is no folder"; }
+
+std::string MakeFolder(const std::string& folder) {
+  if (CreateDirectoryA(folder.c_str(), nullptr)) return {};
+  const DWORD error = GetLastError();
+  if (IsPlainFolder(GetFileAttributesA(folder.c_str()))) return {};
+  return error == ERROR_ALREADY_EXISTS ? NoPlainFolder(folder) : SystemError(folder, error);
 }
 
-bool ReadAll(HANDLE file, std::string& content) {
-  LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file, &size) || size.QuadPart > kMaxStateFileSize) return false;
-  content.resize(static_cast<std::size_t>(size.QuadPart));
-  DWORD got = 0;
-  if (!content.empty() && !ReadFile(file, content.data(), static_cast<DWORD>(content.size()), &got, nullptr))
-    return false;
-  content.resize(got);
-  return true;
+// Removes what stands in the record's place and is no plain folder: a file, or a
+// link or junction (the link goes, never what it leads to).
+bool RemoveNonFolder(const std::string& path, DWORD attributes) {
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return RemoveDirectoryA(path.c_str()) != 0;
+  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  return DeleteFileA(path.c_str()) != 0;
 }
 
-bool WriteAll(HANDLE file, const std::string& text) {
-  DWORD written = 0;
-  return text.empty() ||
-         (WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) && written == text.size());
+// The record's folder: its path, after checking (and when `prepare` says so, making)
+// it; empty with `fault` set when it cannot be used.
+std::string RecordFolder(const std::string& record, bool prepare, std::string& fault) {
+  const std::string state = StateFolder();
+  if (state.empty()) {
+    fault = "no state folder: LOCALAPPDATA names none";
+    return {};
+  }
+  if (prepare && !(fault = MakeFolder(state)).empty()) return {};
+  if (!IsPlainFolder(GetFileAttributesA(state.c_str()))) {
+    fault = NoPlainFolder(state);
+    return {};
+  }
+  const std::string path = state + "\\" + record;
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (IsPlainFolder(attributes)) return path;
+  fault = NoPlainFolder(path);
+  if (!prepare) return {};
+  if (attributes != INVALID_FILE_ATTRIBUTES && !RemoveNonFolder(path, attributes)) {
+    fault = SystemError(path, GetLastError());
+    return {};
+  }
+  if (!(fault = MakeFolder(path)).empty()) return {};
+  return path;
 }
 
 }  // namespace
 
-std::string ReadUserState(const std::string& name) {
-  const std::string folder = StateFolder();
-  if (folder.empty()) return {};
-  const HANDLE file = CreateFileA((folder + "\\" + name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return {};
-  std::string content;
-  if (!IsRegularFile(file) || !ReadAll(file, content)) content.clear();
-  CloseHandle(file);
-  return content;
+std::vector<std::string> ListUserRecord(const std::string& record) {
+  std::vector<std::string> entries;
+  std::string fault;
+  const std::string folder = RecordFolder(record, false, fault);
+  if (folder.empty()) return entries;
+  WIN32_FIND_DATAA found{};
+  const HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return entries;
+  do {
+    if (found.cFileName[0] != '.') entries.emplace_back(found.cFileName);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  return entries;
 }
 
-bool WriteUserState(const std::string& name, const std::string& content) {
-  const std::string folder = StateFolder();
-  if (folder.empty() || !MakeFolder(folder)) return false;
-  const std::string path = folder + "\\" + name;
-  const std::string temp = path + ".new" + std::to_string(GetCurrentProcessId());
-  const HANDLE file = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  const bool written = WriteAll(file, content) && FlushFileBuffers(file);
-  if (!CloseHandle(file) || !written ||
-      !MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    DeleteFileA(temp.c_str());
-    return false;
+std::string PrepareUserRecord(const std::string& record) {
+  std::string fault;
+  RecordFolder(record, true, fault);
+  return fault;
+}
+
+std::string AddUserRecordEntry(const std::string& record, const std::string& entry) {
+  std::string fault;
+  const std::string folder = RecordFolder(record, true, fault);
+  if (folder.empty()) return fault;
+  const std::string path = folder + "\\" + entry;
+  const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_EXISTS ? std::string() : SystemError(path, error);
   }
-  return true;
+  CloseHandle(file);
+  return {};
+}
+
+void RemoveUserRecordEntry(const std::string& record, const std::string& entry) {
+  std::string fault;
+  const std::string folder = RecordFolder(record, false, fault);
+  if (!folder.empty()) DeleteFileA((folder + "\\" + entry).c_str());
 }

@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "support/ScratchFolder.h"
-#include "support/Win32Fixture.h"
 #include "platform/FileSearch.h"
 #include "platform/PathUtils.h"
 #include "spooler/SpoolQueue.h"
+#include "support/ScopedEnvironment.h"
+#include "support/ScratchFolder.h"
+#include "support/Win32Fixture.h"
 
 namespace {
 
@@ -142,6 +143,56 @@ TEST_F(SpoolQueueWin32Test, FileCannotBeReopenedDuringItsJob) {
   EXPECT_EQ(writer->OpenError(), kErrorSharingViolation);
   EXPECT_EQ(printed_, (std::vector<std::string>{"reopened", "next"}));
   EXPECT_TRUE(Names().empty());
+}
+
+// A job whose file cannot be deleted prints once: the user's record under
+// %LOCALAPPDATA%\Quillon\printed, one file per entry, remembers it; the entries of
+// another spool folder stay; a record that is no folder is put right at the cost of
+// what it hid; while none can be kept, such a job waits unprinted.
+TEST_F(SpoolQueueWin32Test, AJobThatCannotBeDeletedPrintsOnce) {
+  ScopedEnvironment environment;
+  environment.Set("LOCALAPPDATA", dir_.Folder("local"));
+  const std::string record = dir_ / "local\\Quillon\\printed";
+  SpoolActions& actions = SpoolQueueActions();
+  actions.deleteFile = [](const std::string& path) { return !path.ends_with("stuck") && DeleteFile(path); };
+  actions.mayDeleteFile = [](const std::string& path) { return !path.ends_with("stuck"); };
+  Job("stuck", kT0);
+  const auto run = [this] {
+    printed_.clear();
+    ProcessSpool();
+    return printed_.size();
+  };
+  EXPECT_EQ(run(), 1u);
+  EXPECT_EQ(run(), 0u) << "remembered";
+
+  // Another installation's run keeps its own entry beside this one's.
+  const SpoolActions thisInstallation = actions;
+  actions.executablePath = [this] { return dir_ / "other\\kestrin.exe"; };
+  actions.printRasterJob = [](const std::string&) {};
+  std::filesystem::create_directories(dir_.Path() / "other" / "PRINT");
+  WriteFile(dir_ / "other\\PRINT\\stuck", "job");
+  ProcessSpool();
+  actions = thisInstallation;
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(record), {}), 2);
+  EXPECT_EQ(run(), 0u);
+
+  std::filesystem::remove_all(record);
+  WriteFile(record, "damaged");
+  EXPECT_EQ(run(), 1u) << "hidden by the damage";
+  EXPECT_EQ(run(), 0u) << "remembered again";
+
+  std::filesystem::remove_all(dir_.Path() / "local");
+  WriteFile(dir_ / "local", "no folder");
+  EXPECT_EQ(run(), 0u) << "neither deleted nor remembered: not printed";
+  EXPECT_EQ(Names(), std::set<std::string>{"stuck"});
+}
+
+TEST_F(SpoolQueueWin32Test, MayDeleteFileForecastsTheDeletion) {
+  EXPECT_TRUE(MayDeleteFile(Job("plain", kT0)));
+  const std::string readOnly = Job("read-only", kT0);
+  ASSERT_TRUE(SetAttributes(readOnly, FILE_ATTRIBUTE_READONLY));
+  EXPECT_FALSE(MayDeleteFile(readOnly));
+  EXPECT_FALSE(MayDeleteFile(Spool("missing")));
 }
 
 }  // namespace
