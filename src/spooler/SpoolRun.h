@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/JobFile.h"
 #include "spooler/PrintedJobs.h"
@@ -39,6 +40,7 @@ class TSpoolRun {
   Choice Consider(const SpoolEntry& entry, std::unique_ptr<TJobFile>& file);
   void DeleteJobFile(PickedJob& job);
   void ReportUndeletable(const std::string& path);
+  void ObserveListing(const std::vector<SpoolEntry>& entries);
   void WaitForSettling();
 
   const SpoolActions& actions_;
@@ -49,4 +51,5 @@ class TSpoolRun {
   std::set<FileKey> passed_over_;  // for the rest of the run
   bool forgotten_ = false;         // the printed memory was matched with the folder
   int relists_ = 0;                // within the current pick
+  int observedReads_ = 0;          // the listing's reads the settle rule has seen
 };
