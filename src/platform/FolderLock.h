@@ -10,8 +10,9 @@
 // without following a link or blocking. A new file gets the spool folder's group and
 // its write permissions for group and others, and no read permission beyond its
 // owner's, so the users that may change the folder can lock it and nobody else can
-// take even a read lock on it. Windows: the file opened for writing while sharing
-// only reading.
+// take even a read lock on it. A folder on a read-only file system, which nobody may
+// change and where the file cannot be made, is locked itself (flock), so the runs there
+// still meet. Windows: the file opened for writing while sharing only reading.
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,6 +53,21 @@ TFolderLockResult WhoHolds(int fd, std::string& problem, const std::string& path
   return flHeldElsewhere;  // a writer's lock, or one given up since the refusal
 }
 
+// On a read-only file system nobody may change the folder, nor make the lock file in
+// it: every run there meets at an exclusive lock on the folder itself instead.
+TFolderLockResult LockReadOnlyFolder(const std::string& folder, FolderLockHandle& handle, std::string& problem) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+  if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    handle = HandleOf(fd);
+    return flTaken;
+  }
+  const int error = errno;
+  if (fd >= 0) close(fd);
+  if (error == EWOULDBLOCK) return flHeldElsewhere;
+  problem = "The read-only folder \"" + folder + "\" cannot be locked: " + strerror(error) + ".";
+  return flUnavailable;
+}
+
 }  // namespace
 
 TFolderLockResult LockFolder(const std::string& folder, FolderLockHandle& handle, std::string& problem) {
@@ -69,6 +85,7 @@ TFolderLockResult LockFolder(const std::string& folder, FolderLockHandle& handle
   const int fd = fstat(folderFd, &folderStatus) == 0 ? OpenLockFile(folderFd, folderStatus) : -1;
   const int openError = errno;
   close(folderFd);
+  if (fd < 0 && openError == EROFS) return LockReadOnlyFolder(folder, handle, problem);
   if (fd < 0) {
     problem = "The lock file \"" + path + "\" cannot be opened for writing: " + strerror(openError) + ".";
     return flUnavailable;
