@@ -24,16 +24,7 @@ for round in $(seq 1 "$rounds"); do
   chmod 777 "$work/app/PRINT"
   chmod 700 "$work/root/run" "$work/other/run"
   chown -R "$other:$other" "$work/other"
-  python3 - "$work/app/PRINT" "$jobs" <<'PY'
-import os, sys, time
-folder, count = sys.argv[1], int(sys.argv[2])
-base = int(time.time()) - count - 60
-for i in range(1, count + 1):
-    path = os.path.join(folder, "job%d.txt" % i)
-    with open(path, "wb") as f:
-        f.write(b"job %d\r\n" % i)
-    os.utime(path, (base + i, base + i))
-PY
+  "$(dirname "$0")/write_text_jobs.py" "$work/app/PRINT" "$jobs"
   # Runs the queue as the owner of $1 (a home), with that home's folders.
   run_as() {
     local home=$1 user=$2

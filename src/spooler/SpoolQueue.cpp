@@ -29,8 +29,8 @@ std::chrono::milliseconds MonotonicClock() {
 }  // namespace
 
 SpoolActions DefaultSpoolActions() {
-  return {ExecutablePath, ReadPrinterSettings, StartPrinter, PrintTextJob, PrintRasterJob, DeleteFile,
-          OpenJobFile,    MonotonicClock,      Sleep,        true};
+  return {ExecutablePath, ReadPrinterSettings, StartPrinter,   PrintTextJob, PrintRasterJob,
+          DeleteFile,     OpenJobFile,         MonotonicClock, Sleep,        true};
 }
 
 SpoolActions& SpoolQueueActions() {

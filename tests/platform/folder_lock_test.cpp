@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/FolderLock.h"
+#include "support/FileLock.h"
 #include "support/ScratchFolder.h"
 
 namespace {
@@ -20,15 +21,7 @@ class FolderLockTest : public ::testing::Test {
   std::string LockFile() const { return folder_ / kFolderLockFileName; }
   TFolderLockResult Lock() { return LockFolder(folder_.Path().string(), handle_, problem_); }
   // Opens the lock file and locks it as another process would; -1 when refused.
-  int LockElsewhere(int openMode, short type) const {
-    const int fd = open(LockFile().c_str(), openMode | O_CLOEXEC);
-    struct flock lock {};
-    lock.l_type = type;
-    lock.l_whence = SEEK_SET;
-    if (fd >= 0 && fcntl(fd, F_OFD_SETLK, &lock) == 0) return fd;
-    if (fd >= 0) close(fd);
-    return -1;
-  }
+  int LockElsewhere(int openMode, short type) const { return LockWholeFile(LockFile(), openMode, type); }
 
   ScratchFolder folder_;
   FolderLockHandle handle_ = 0;
@@ -59,15 +52,16 @@ TEST_F(FolderLockTest, ANewLockFileMayBeWrittenByWhoeverMayWriteTheFolder) {
   struct Case {
     mode_t folder, umask, file;
   };
-  for (const Case& c : std::vector<Case>{{0700, 022, 0600}, {0755, 077, 0600}, {0775, 022, 0620},
-                                         {0777, 077, 0622}, {01733, 0, 0622}}) {
+  for (const Case& c : std::vector<Case>{
+           {0700, 022, 0600}, {0755, 077, 0600}, {0775, 022, 0620}, {0777, 077, 0622}, {01733, 0, 0622}}) {
     SCOPED_TRACE(c.folder);
     unlink(LockFile().c_str());
     chmod(folder_.Path().c_str(), c.folder);
     const mode_t before = umask(c.umask);
     ASSERT_EQ(Lock(), flTaken) << problem_;
     umask(before);
-    struct stat status {}, folder {};
+    struct stat status {};
+    struct stat folder {};
     ASSERT_EQ(lstat(LockFile().c_str(), &status), 0);
     ASSERT_EQ(stat(folder_.Path().c_str(), &folder), 0);
     EXPECT_TRUE(S_ISREG(status.st_mode));

@@ -13,6 +13,7 @@
 #include "platform/NamedLock.h"
 #include "spooler/Kestrin.h"
 #include "spooler/uInstanceLock.h"
+#include "support/FileLock.h"
 #include "support/Raises.h"
 #include "support/ScopedEnvironment.h"
 
@@ -50,14 +51,7 @@ class InstanceLockTest : public SpoolQueueTest {
   // Locks the spool folder's lock file as a queue run (F_WRLCK) or a mere reader
   // (F_RDLCK) would; -1 when the lock is taken.
   int HoldSpoolLock(short type) {
-    const int fd = open((spool_ + kSpoolLockFile).c_str(), (type == F_WRLCK ? O_WRONLY : O_RDONLY) | O_CREAT | O_CLOEXEC,
-                        0600);
-    struct flock lock {};
-    lock.l_type = type;
-    lock.l_whence = SEEK_SET;
-    if (fd >= 0 && fcntl(fd, F_OFD_SETLK, &lock) == 0) return fd;
-    if (fd >= 0) close(fd);
-    return -1;
+    return LockWholeFile(spool_ + kSpoolLockFile, (type == F_WRLCK ? O_WRONLY : O_RDONLY) | O_CREAT, type);
   }
   bool LockIsFree() {
     const int fd = open((runtime_ + "/" + kInstanceLockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -117,8 +111,7 @@ TEST_F(InstanceLockTest, ALockObjectNoSpoolerWouldLeaveIsReported) {
   for (std::size_t i = 0; i < planters.size(); ++i) {
     std::filesystem::remove_all(object);
     planters[i]();
-    EXPECT_TRUE(Raises<EInOutError>([&] { RunWithArguments({"print"}); }, testing::HasSubstr(object)))
-        << "case " << i;
+    EXPECT_TRUE(Raises<EInOutError>([&] { RunWithArguments({"print"}); }, testing::HasSubstr(object))) << "case " << i;
     FinaliseInstanceLock();
   }
   EXPECT_TRUE(calls_.empty());
@@ -204,8 +197,7 @@ TEST_F(InstanceLockTest, ASpoolLockNoQueueRunCouldHoldIsReported) {
   for (std::size_t i = 0; i < planters.size(); ++i) {
     std::filesystem::remove_all(object);
     planters[i]();
-    EXPECT_TRUE(Raises<EInOutError>([&] { RunWithArguments({"print"}); }, testing::HasSubstr(object)))
-        << "case " << i;
+    EXPECT_TRUE(Raises<EInOutError>([&] { RunWithArguments({"print"}); }, testing::HasSubstr(object))) << "case " << i;
     FinaliseInstanceLock();
   }
   close(reader);

@@ -7,11 +7,11 @@
 #include <functional>
 
 #include "SpoolQueueFixture.h"
-#include "support/Files.h"
 #include "platform/Exceptions.h"
 #include "platform/FileSearch.h"
 #include "platform/FileStream.h"
 #include "spooler/WriterSettle.h"
+#include "support/Files.h"
 #include "support/Raises.h"
 #include "support/ScopedClock.h"
 
@@ -380,7 +380,8 @@ class OtherUsersJobsTest : public SpoolQueueTest {
 
   // `duringWait` runs in the parent while the queue waits; `stepBack` sets the
   // system's clock an hour back once the queue has begun its first wait.
-  Outcome RunAsNobody(const std::function<void()>& duringWait = [] {}, bool stepBack = false) {
+  Outcome RunAsNobody(
+      const std::function<void()>& duringWait = [] {}, bool stepBack = false) {
     int waits[2], resumes[2], results[2];
     EXPECT_EQ(pipe(waits), 0);
     EXPECT_EQ(pipe(resumes), 0);

@@ -8,7 +8,7 @@ using std::chrono::milliseconds;
 
 constexpr std::uint64_t kFileSecond = 10'000'000;
 constexpr std::uint64_t kWritten = 134'000'000'000'000'000;  // some day in 2025, as a file time
-constexpr milliseconds kBoot{7'000'000};                       // the monotonic clock at the start
+constexpr milliseconds kBoot{7'000'000};                     // the monotonic clock at the start
 constexpr milliseconds kInterval = std::chrono::seconds(kSettleSeconds);
 
 TFileIdentity File(std::int64_t size, std::uint64_t lastWrite = kWritten, std::uint64_t index = 7) {
