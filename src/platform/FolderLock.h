@@ -27,7 +27,7 @@ extern const char* const kFolderLockFileName;
 enum TFolderLockResult {
   flTaken,          // this process holds the lock (handle returned)
   flHeldElsewhere,  // another process holds it as a queue run would
-  flNoFolder,       // the folder does not exist
+  flNoFolder,       // the folder does not exist (or a file is in its place)
   flUnavailable     // cannot be taken: the lock file cannot be made or opened, is not
                     // a regular file, or something no queue run could be holds it
 };

@@ -112,10 +112,17 @@ TEST_F(FolderLockTest, OnlyARegularFileIsTheLockAndNothingIsFollowedOrWaitedFor)
   EXPECT_EQ(std::filesystem::file_size(target), 4u);
 }
 
+// No folder is no queue: the run finds nothing to print there, locked or not.
 TEST_F(FolderLockTest, AMissingFolderIsToldApart) {
   EXPECT_EQ(LockFolder(folder_ / "missing", handle_, problem_), flNoFolder);
-  EXPECT_EQ(LockFolder(folder_.Write("file"), handle_, problem_), flUnavailable);
-  EXPECT_NE(problem_.find("file"), std::string::npos) << problem_;
+  EXPECT_EQ(LockFolder(folder_.Write("file"), handle_, problem_), flNoFolder);
+  EXPECT_EQ(handle_, 0);
+  chmod(folder_.Path().c_str(), 0);
+  if (geteuid() != 0) {
+    EXPECT_EQ(LockFolder(folder_ / "closed", handle_, problem_), flUnavailable);
+    EXPECT_NE(problem_.find("closed"), std::string::npos) << problem_;
+  }
+  chmod(folder_.Path().c_str(), 0755);
 }
 
 }  // namespace

@@ -53,6 +53,31 @@ TFolderLockResult WhoHolds(int fd, std::string& problem, const std::string& path
   return flHeldElsewhere;  // a writer's lock, or one given up since the refusal
 }
 
+// Takes the write lock on the opened lock file `fd`, which it keeps on success and
+// closes otherwise.
+TFolderLockResult LockOpenFile(int fd, const std::string& path, FolderLockHandle& handle, std::string& problem) {
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(fd);
+    problem = "The lock file \"" + path + "\" is not a regular file.";
+    return flUnavailable;
+  }
+  struct flock lock = WholeFile(F_WRLCK);
+  if (fcntl(fd, F_OFD_SETLK, &lock) == 0) {
+    handle = HandleOf(fd);
+    return flTaken;
+  }
+  const int lockError = errno;
+  TFolderLockResult result = flUnavailable;
+  if (lockError == EAGAIN || lockError == EACCES) {
+    result = WhoHolds(fd, problem, path);
+  } else {
+    problem = "The lock file \"" + path + "\" cannot be locked: " + strerror(lockError) + ".";
+  }
+  close(fd);
+  return result;
+}
+
 // On a read-only file system nobody may change the folder, nor make the lock file in
 // it: every run there meets at an exclusive lock on the folder itself instead.
 TFolderLockResult LockReadOnlyFolder(const std::string& folder, FolderLockHandle& handle, std::string& problem) {
@@ -77,7 +102,7 @@ TFolderLockResult LockFolder(const std::string& folder, FolderLockHandle& handle
   // O_PATH: a folder the user may enter and write but not list can hold the file too.
   const int folderFd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (folderFd < 0) {
-    if (errno == ENOENT) return flNoFolder;
+    if (errno == ENOENT || errno == ENOTDIR) return flNoFolder;  // as the listing sees it: nothing to print
     problem = "The folder of the lock file \"" + path + "\" cannot be opened: " + strerror(errno) + ".";
     return flUnavailable;
   }
@@ -90,26 +115,7 @@ TFolderLockResult LockFolder(const std::string& folder, FolderLockHandle& handle
     problem = "The lock file \"" + path + "\" cannot be opened for writing: " + strerror(openError) + ".";
     return flUnavailable;
   }
-  struct stat status {};
-  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    close(fd);
-    problem = "The lock file \"" + path + "\" is not a regular file.";
-    return flUnavailable;
-  }
-  struct flock lock = WholeFile(F_WRLCK);
-  if (fcntl(fd, F_OFD_SETLK, &lock) == 0) {
-    handle = HandleOf(fd);
-    return flTaken;
-  }
-  const int lockError = errno;
-  TFolderLockResult result = flUnavailable;
-  if (lockError == EAGAIN || lockError == EACCES) {
-    result = WhoHolds(fd, problem, path);
-  } else {
-    problem = "The lock file \"" + path + "\" cannot be locked: " + strerror(lockError) + ".";
-  }
-  close(fd);
-  return result;
+  return LockOpenFile(fd, path, handle, problem);
 }
 
 bool UnlockFolder(FolderLockHandle handle) {

@@ -23,10 +23,7 @@ TFolderLockResult LockFolder(const std::string& folder, FolderLockHandle& handle
     problem = "The folder of the lock file \"" + path + "\" cannot be read: " + SystemErrorText(error) + ".";
     return flUnavailable;
   }
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    problem = "The folder of the lock file \"" + path + "\" is not a folder.";
-    return flUnavailable;
-  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return flNoFolder;  // as the listing sees it: nothing to print
   const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                                   FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file != INVALID_HANDLE_VALUE) {

@@ -59,13 +59,13 @@ TEST(FolderLockWin32, SecondTakerFindsItHeldUntilItIsGivenUp) {
   EXPECT_FALSE(UnlockFolder(0));
 }
 
-TEST(FolderLockWin32, AMissingFolderIsToldApartFromAFile) {
+// No folder is no queue: the run finds nothing to print there, locked or not.
+TEST(FolderLockWin32, AMissingFolderIsToldApart) {
   ScratchFolder dir;
   FolderLockHandle handle = 0;
   std::string problem;
   EXPECT_EQ(LockFolder(dir / "missing", handle, problem), flNoFolder);
-  EXPECT_EQ(LockFolder(dir.Write("file.txt"), handle, problem), flUnavailable);
-  EXPECT_NE(problem.find("file.txt"), std::string::npos) << problem;
+  EXPECT_EQ(LockFolder(dir.Write("file.txt"), handle, problem), flNoFolder);
   EXPECT_EQ(handle, 0);
 }
 
