@@ -22,16 +22,7 @@ for count in "${counts[@]}"; do
   module=$(dirname "$binary")/kestrin-backends.so
   if [ -f "$module" ]; then cp "$module" "$work/run/"; fi
   # Jobs one second apart in age, oldest first by name as well.
-  python3 - "$work/run/PRINT" "$count" <<'PY'
-import os, sys, time
-folder, count = sys.argv[1], int(sys.argv[2])
-base = int(time.time()) - count - 60
-for i in range(1, count + 1):
-    path = os.path.join(folder, "job%d.txt" % i)
-    with open(path, "wb") as f:
-        f.write(b"job %d\r\n" % i)
-    os.utime(path, (base + i, base + i))
-PY
+  "$(dirname "$0")/write_text_jobs.py" "$work/run/PRINT" "$count"
   start=$(date +%s.%N)
   HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_STATE_HOME="$work/home/.state" \
     XDG_RUNTIME_DIR="$work/runtime" CUPS_SERVER="$work/no-cups.sock" LC_ALL=C QT_QPA_PLATFORM=offscreen \

@@ -28,12 +28,14 @@ std::string NamedObjectFolder();
 // - created: returns a handle, `alreadyExists` false; this process holds the object;
 // - already exists (another process holds it): returns a handle, `alreadyExists`
 //   true; the caller owns that handle all the same;
-// - failed: returns 0. On Windows the name belongs to an object of another kind (a
-//   mutex, an event ...) or access to it is denied. On Linux the name is taken by
-//   something that is not a plain file of this user (a folder, a link, which is never
-//   followed, a FIFO ...), the file cannot be opened or locked, or there is no safe
-//   folder for it; the file is created owner-only (0600).
-NamedObjectHandle CreateNamedObject(const std::string& name, bool& alreadyExists);
+// - failed: returns 0 and sets `problem` to a sentence that names the object and the
+//   cause. No spooler leaves such a thing, so it is not another instance. On Windows
+//   the name belongs to an object of another kind (a mutex, an event ...) or access to
+//   it is denied. On Linux the name is taken by something that is not a plain file of
+//   this user (a folder, a link, which is never followed, a FIFO ...), the file cannot
+//   be opened or locked, or there is no safe folder for it; the file is created
+//   owner-only (0600).
+NamedObjectHandle CreateNamedObject(const std::string& name, bool& alreadyExists, std::string& problem);
 
 // Closes a handle that CreateNamedObject returned; closing 0 is harmless. False when
 // nothing was closed.

@@ -22,17 +22,15 @@ std::unique_ptr<TJobFile> OpenJobFile(const std::string& path, const TFileIdenti
   return std::make_unique<TJobFile>(path, listed);
 }
 
-FILETIME CurrentTime() {
-  FILETIME now;
-  GetSystemTimeAsFileTime(now);
-  return now;
+std::chrono::milliseconds MonotonicClock() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
 }
 
 }  // namespace
 
 SpoolActions DefaultSpoolActions() {
   return {ExecutablePath, ReadPrinterSettings, StartPrinter, PrintTextJob, PrintRasterJob, DeleteFile, MayDeleteFile,
-          OpenJobFile,    CurrentTime,         Sleep,        true};
+          OpenJobFile,    MonotonicClock,      Sleep,        true};
 }
 
 SpoolActions& SpoolQueueActions() {

@@ -9,6 +9,7 @@
 // Kind: ".TXT" in any letter case is a text job; anything else is a raster job.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,9 +34,9 @@ struct SpoolActions {
   std::function<bool(const std::string&)> mayDeleteFile;
   // Opens a listed job file once for its whole print attempt (JobFile.h).
   std::function<std::unique_ptr<TJobFile>(const std::string& path, const TFileIdentity& listed)> openJobFile;
-  // The clock and the wait of the settle rule for files nobody can probe
-  // (WriterSettle.h).
-  std::function<FILETIME()> now;
+  // The monotonic clock and the wait of the settle rule for files nobody can probe
+  // (WriterSettle.h); the system's clock, which may be stepped, is never used there.
+  std::function<std::chrono::milliseconds()> monotonicClock;
   std::function<void(unsigned milliseconds)> sleep;
   // Keep the folder's listing between jobs while a folder watch says nothing but our
   // own deletions changed it; false reads the folder before every job.

@@ -30,6 +30,7 @@ std::unique_ptr<PickedJob> TSpoolRun::Next() {
   relists_ = 0;
   for (;;) {
     const std::vector<SpoolEntry>& entries = listing_.NewestFirst();
+    ObserveListing(entries);
     if (!forgotten_) {
       forgotten_ = true;
       std::vector<TFileIdentity> listed;
@@ -88,7 +89,7 @@ TSpoolRun::Choice TSpoolRun::Consider(const SpoolEntry& entry, std::unique_ptr<T
     case wsCannotTell:
       break;
   }
-  switch (settle_.Ask(file->Identity(), actions_.now())) {
+  switch (settle_.Ask(file->Identity(), actions_.monotonicClock())) {
     case saSettled:
       return Choice::kTake;
     case saWait:
@@ -100,11 +101,19 @@ TSpoolRun::Choice TSpoolRun::Consider(const SpoolEntry& entry, std::unique_ptr<T
   return Choice::kSkip;
 }
 
+// Every file of a fresh listing is watched from the moment the folder was read, so
+// that one wait serves all the files of the listing, not one wait each.
+void TSpoolRun::ObserveListing(const std::vector<SpoolEntry>& entries) {
+  if (listing_.Reads() == observedReads_) return;
+  observedReads_ = listing_.Reads();
+  const TMonotonicTime now = actions_.monotonicClock();
+  for (const SpoolEntry& entry : entries) settle_.Observe(entry.identity, now);
+}
+
 void TSpoolRun::WaitForSettling() {
-  const std::uint64_t due = FileTimeValue(settle_.NextDue());
-  const std::uint64_t now = FileTimeValue(actions_.now());
-  constexpr std::uint64_t kTicksPerMillisecond = 10'000;
-  if (due > now) actions_.sleep(static_cast<unsigned>((due - now + kTicksPerMillisecond - 1) / kTicksPerMillisecond));
+  const TMonotonicTime due = settle_.NextDue();
+  const TMonotonicTime now = actions_.monotonicClock();
+  if (due > now) actions_.sleep(static_cast<unsigned>((due - now).count()));
   settle_.Waited();
 }
 

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/JobFile.h"
 #include "spooler/PrintedJobs.h"
@@ -41,6 +42,7 @@ class TSpoolRun {
   void ReportUndeletable(const std::string& path);
   bool PrintsOnce(const std::string& path, const TFileIdentity& identity);
   void ReportRecordFault();
+  void ObserveListing(const std::vector<SpoolEntry>& entries);
   void WaitForSettling();
 
   const SpoolActions& actions_;
@@ -52,4 +54,5 @@ class TSpoolRun {
   bool forgotten_ = false;         // the printed memory was matched with the folder
   bool record_fault_reported_ = false;
   int relists_ = 0;                // within the current pick
+  int observedReads_ = 0;          // the listing's reads the settle rule has seen
 };

@@ -1,50 +1,39 @@
 #include "spooler/WriterSettle.h"
 
 #include <algorithm>
-#include <limits>
-
-#include "platform/FileTime.h"
 
 namespace {
 
-constexpr std::uint64_t kSettleTicks = std::uint64_t{kSettleSeconds} * kFileTimeTicksPerSecond;
-
-// Unchanged since the last write, or since first seen when the last write lies in
-// the future (a clock that differs from the file system's).
-std::uint64_t DueOf(const TFileIdentity& identity, std::uint64_t now) {
-  return std::min(FileTimeValue(identity.lastWriteTime), now) + kSettleTicks;
-}
+constexpr TMonotonicTime kSettleInterval = std::chrono::seconds(kSettleSeconds);
 
 }  // namespace
 
+void TWriterSettle::Observe(const TFileIdentity& identity, TMonotonicTime at) {
+  watched_.try_emplace({identity.device, identity.fileIndex}, Watch{identity, at});
+}
+
 void TWriterSettle::NewPass() {
-  for (Seen& s : seen_) s.waiting = false;
+  for (auto& [key, watch] : watched_) watch.waiting = false;
 }
 
-TSettleAnswer TWriterSettle::Ask(const TFileIdentity& now, const FILETIME& time) {
-  const std::uint64_t at = FileTimeValue(time);
-  auto seen = std::find_if(seen_.begin(), seen_.end(), [&](const Seen& s) { return s.identity.SameFile(now); });
-  if (seen == seen_.end()) {
-    if (DueOf(now, at) <= at && FileTimeValue(now.lastWriteTime) <= at) return saSettled;
-    seen_.push_back({now, DueOf(now, at), false, true});
-    return saWait;
+TSettleAnswer TWriterSettle::Ask(const TFileIdentity& now, TMonotonicTime at) {
+  const auto [it, added] = watched_.try_emplace({now.device, now.fileIndex}, Watch{now, at});
+  Watch& watch = it->second;
+  if (!added && !(watch.identity == now)) {
+    if (watch.waitedFor) return saPassOver;
+    watch = {now, at};
   }
-  if (!(seen->identity == now)) {
-    if (seen->waitedFor) return saPassOver;
-    *seen = {now, DueOf(now, at), false, true};
-    return saWait;
-  }
-  seen->waiting = seen->due > at;
-  return seen->waiting ? saWait : saSettled;
+  watch.waiting = at - watch.since < kSettleInterval;
+  return watch.waiting ? saWait : saSettled;
 }
 
-FILETIME TWriterSettle::NextDue() const {
-  std::uint64_t due = std::numeric_limits<std::uint64_t>::max();
-  for (const Seen& s : seen_)
-    if (s.waiting) due = std::min(due, s.due);
-  return MakeFileTime(due);
+TMonotonicTime TWriterSettle::NextDue() const {
+  TMonotonicTime due = TMonotonicTime::max();
+  for (const auto& [key, watch] : watched_)
+    if (watch.waiting) due = std::min(due, watch.since + kSettleInterval);
+  return due;
 }
 
 void TWriterSettle::Waited() {
-  for (Seen& s : seen_) s.waitedFor = true;
+  for (auto& [key, watch] : watched_) watch.waitedFor = true;
 }

@@ -1,5 +1,6 @@
 #include "spooler/uInstanceLock.h"
 
+#include "platform/Exceptions.h"
 #include "platform/FolderLock.h"
 #include "platform/NamedLock.h"
 #include "platform/PathUtils.h"
@@ -19,17 +20,30 @@ bool AcquireInstanceLock(const std::string& name) {
     return true;
   }
   bool alreadyExists = false;
-  lockHandle = CreateNamedObject(name, alreadyExists);
+  std::string problem;
+  lockHandle = CreateNamedObject(name, alreadyExists, problem);
+  if (lockHandle == 0) throw EInOutError("The instance lock cannot be taken. " + problem);
   // Another process holds the object: the handle just opened on it is deliberately
   // left open; the process ends right after.
-  if (lockHandle != 0 && alreadyExists) lockHandle = 0;
+  if (alreadyExists) lockHandle = 0;
   return lockHandle != 0;
 }
 
 bool AcquireSpoolLock(const std::string& spoolFolder) {
   if (spoolLockHandle != 0) return true;
-  const std::string spool = spoolFolder.substr(0, spoolFolder.find_last_not_of(PathDelimiter) + 1);
-  return LockFolder(ExtractFilePath(spool), spoolLockHandle) != flHeldElsewhere;
+  std::string problem;
+  const std::string folder = spoolFolder.substr(0, spoolFolder.find_last_not_of(PathDelimiter) + 1);
+  switch (LockFolder(folder, spoolLockHandle, problem)) {
+    case flTaken:
+      return true;
+    case flNoFolder:
+      return true;  // nothing to print: the queue finds the folder missing
+    case flHeldElsewhere:
+      return false;
+    case flUnavailable:
+      break;
+  }
+  throw EInOutError("The spool folder cannot be locked. " + problem);
 }
 
 void FinaliseInstanceLock() {

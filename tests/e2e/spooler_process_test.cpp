@@ -35,7 +35,7 @@ class KestrinProcess : public ::testing::Test {
 
 TEST_F(KestrinProcess, AnEmptyOrMissingSpoolFolderEndsTheQueueRunWithExitCode0) {
   EXPECT_EQ(app_.Run({"print"}), 0);
-  std::filesystem::remove(app_.Spool());
+  std::filesystem::remove_all(app_.Spool());
   EXPECT_EQ(app_.Run({"print"}), 0);
   EXPECT_FALSE(std::filesystem::exists(app_.Spool())) << "the spool folder is never created";
   EXPECT_FALSE(std::filesystem::exists(app_.LogFile()));
@@ -72,11 +72,16 @@ TEST_F(KestrinProcess, ASecondInstanceEndsAtOnceWithExitCode0TouchingNothing) {
   close(holder);
 }
 
-TEST_F(KestrinProcess, ALockNameTakenByAFolderCountsAsARunningInstance) {
+// No spooler leaves a folder under the lock's name: the run says so in the log and
+// touches nothing, rather than end silently as a second instance would.
+TEST_F(KestrinProcess, ALockNameTakenByAFolderIsReportedNotTakenForAnInstance) {
   app_.WriteUserHive(std::string(kLoggingOn) + kSettingsWithoutCopies);
+  app_.WriteJob("waiting.txt", kSomeTime);
   std::filesystem::create_directory(app_.LockPath());
-  EXPECT_EQ(app_.Run({"print"}), 0);
-  EXPECT_FALSE(std::filesystem::exists(app_.LogFile()));
+  EXPECT_EQ(app_.Run({"print"}), 1);
+  EXPECT_NE(app_.Log().find("Exception EInOutError"), std::string::npos) << app_.Log();
+  EXPECT_NE(app_.Log().find(app_.LockPath()), std::string::npos) << app_.Log();
+  EXPECT_EQ(app_.Waiting(), std::set<std::string>{"waiting.txt"});
 }
 
 TEST_F(KestrinProcess, ARunEndingInAnExceptionExitsWith1AndFreesTheLock) {

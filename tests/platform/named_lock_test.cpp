@@ -29,11 +29,12 @@ class NamedLockTest : public ::testing::Test {
 
   ScratchFolder runtime_;
   ScopedEnvironment environment_;
+  std::string problem_;
 };
 
 TEST_F(NamedLockTest, CreatedThenAlreadyExistsUntilTheHolderCloses) {
   bool exists = true;
-  const NamedObjectHandle holder = CreateNamedObject(kName, exists);
+  const NamedObjectHandle holder = CreateNamedObject(kName, exists, problem_);
   ASSERT_NE(holder, 0);
   EXPECT_FALSE(exists);
 
@@ -42,13 +43,13 @@ TEST_F(NamedLockTest, CreatedThenAlreadyExistsUntilTheHolderCloses) {
   EXPECT_TRUE(S_ISREG(status.st_mode));
   EXPECT_EQ(status.st_mode & 0777, 0600u);
 
-  const NamedObjectHandle second = CreateNamedObject(kName, exists);
+  const NamedObjectHandle second = CreateNamedObject(kName, exists, problem_);
   EXPECT_NE(second, 0);
   EXPECT_TRUE(exists);
   EXPECT_TRUE(CloseNamedObject(second));
 
   EXPECT_TRUE(CloseNamedObject(holder));
-  const NamedObjectHandle again = CreateNamedObject(kName, exists);
+  const NamedObjectHandle again = CreateNamedObject(kName, exists, problem_);
   EXPECT_NE(again, 0);
   EXPECT_FALSE(exists) << "a file left behind by an ended holder is free again";
   CloseNamedObject(again);
@@ -69,7 +70,7 @@ TEST_F(NamedLockTest, AnotherProcessHoldingTheFileMeansAlreadyExists) {
   char signal;
   ASSERT_EQ(read(ready[0], &signal, 1), 1);
   bool exists = false;
-  const NamedObjectHandle handle = CreateNamedObject(kName, exists);
+  const NamedObjectHandle handle = CreateNamedObject(kName, exists, problem_);
   EXPECT_NE(handle, 0);
   EXPECT_TRUE(exists);
   CloseNamedObject(handle);
@@ -78,7 +79,7 @@ TEST_F(NamedLockTest, AnotherProcessHoldingTheFileMeansAlreadyExists) {
   close(ready[0]);
   close(ready[1]);
 
-  const NamedObjectHandle after = CreateNamedObject(kName, exists);
+  const NamedObjectHandle after = CreateNamedObject(kName, exists, problem_);
   EXPECT_NE(after, 0);
   EXPECT_FALSE(exists) << "the system gives the lock up when its holder dies";
   CloseNamedObject(after);
@@ -97,8 +98,9 @@ TEST_F(NamedLockTest, ANameTakenByAnythingButAPlainFileFails) {
     std::filesystem::remove_all(runtime_ / kName);
     takers[i]();
     bool exists = true;
-    EXPECT_EQ(CreateNamedObject(kName, exists), 0) << "case " << i;
+    EXPECT_EQ(CreateNamedObject(kName, exists, problem_), 0) << "case " << i;
     EXPECT_FALSE(exists) << "case " << i;
+    EXPECT_NE(problem_.find(runtime_ / kName), std::string::npos) << problem_;
   }
   EXPECT_EQ(elsewhere.Names(), std::set<std::string>{"target"}) << "a link is never followed";
   EXPECT_EQ(std::filesystem::file_size(target), 4u);
@@ -106,8 +108,8 @@ TEST_F(NamedLockTest, ANameTakenByAnythingButAPlainFileFails) {
 
 TEST_F(NamedLockTest, ANameWithAPathDelimiterFails) {
   bool exists = true;
-  EXPECT_EQ(CreateNamedObject("../escape", exists), 0);
-  EXPECT_EQ(CreateNamedObject("", exists), 0);
+  EXPECT_EQ(CreateNamedObject("../escape", exists, problem_), 0);
+  EXPECT_EQ(CreateNamedObject("", exists, problem_), 0);
   EXPECT_FALSE(CloseNamedObject(0));
 }
 

@@ -3,12 +3,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <ctime>
+#include <functional>
+
 #include "SpoolQueueFixture.h"
-#include "support/Files.h"
 #include "platform/Exceptions.h"
 #include "platform/FileSearch.h"
 #include "platform/FileStream.h"
+#include "spooler/WriterSettle.h"
+#include "support/Files.h"
 #include "support/Raises.h"
+#include "support/ScopedClock.h"
 
 namespace {
 
@@ -501,65 +506,136 @@ TEST_F(SpoolQueueTest, AJobIsReadThroughItsOneOpenAndOnlyItsOwnEntryIsDeleted) {
   }
 }
 
-// The spooler runs as another user than the job's writer, so the system will not say
-// whether the file is still being written. A file that keeps changing is left for a
-// later run; once it has stayed unchanged long enough it prints.
-TEST_F(SpoolQueueTest, AJobOfAnotherUserStillBeingWrittenIsNotPrinted) {
-  if (geteuid() != 0) GTEST_SKIP() << "runs the queue as another user, which needs root";
-  const std::string job = scratch_.Write("PRINT/half.txt", "first half\r\n");
-  const int writer = open(job.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-  ASSERT_GE(writer, 0);
-  for (const std::string& folder : {scratch_.Path().string(), spool_}) chmod(folder.c_str(), 0755);
-  chmod(scratch_.Folder("state").c_str(), 0777);
+// Queue runs as another user than the jobs' writer (root), so the system will not say
+// whether a job file is still being written: the settle rule decides. The queue's
+// clock moves on only by the queue's own waits, and at once; at each wait the parent
+// may act as the writer.
+class OtherUsersJobsTest : public SpoolQueueTest {
+ protected:
+  static constexpr uid_t kNobody = 65534;
+  struct Outcome {
+    int printed = -1;
+    int waits = 0;
+    std::uint64_t slept = 0;  // milliseconds asked for
+  };
 
-  // Runs the queue as nobody; each wait of the queue lets the writer add a line.
-  // Returns how many jobs printed.
-  const auto runAsNobody = [&](bool keepWriting) {
-    int waits[2], resumes[2];
+  void SetUp() override {
+    SpoolQueueTest::SetUp();
+    if (geteuid() != 0) GTEST_SKIP() << "runs the queue as another user, which needs root";
+    for (const std::string& folder : {scratch_.Path().string(), spool_}) chmod(folder.c_str(), 0777);
+    chmod(scratch_.Folder("state").c_str(), 0777);
+  }
+
+  // The queue's monotonic clock at the start (milliseconds since boot).
+  static constexpr std::uint64_t kBoot = 5'000'000;
+  // The system's clock as Now() reads it: ten in the morning, or nine once set back.
+  static inline bool systemClockSetBack = false;
+  static TDateTime SystemClock() { return {2024, 5, 6, systemClockSetBack ? 9 : 10, 0, 0}; }
+
+  // `duringWait` runs in the parent while the queue waits; `stepBack` sets the
+  // system's clock an hour back once the queue has begun its first wait.
+  Outcome RunAsNobody(
+      const std::function<void()>& duringWait = [] {}, bool stepBack = false) {
+    int waits[2], resumes[2], results[2];
     EXPECT_EQ(pipe(waits), 0);
     EXPECT_EQ(pipe(resumes), 0);
+    EXPECT_EQ(pipe(results), 0);
     const pid_t child = fork();
     if (child == 0) {
       close(waits[0]);
-      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
-      int printed = 0;
-      std::uint64_t slept = 0;  // the queue's clock moves on by its waits, at once
-      actions_->printTextJob = [&](const std::string&) { ++printed; };
-      actions_->now = [&] {
-        FILETIME now;
-        GetSystemTimeAsFileTime(now);
-        return MakeFileTime(FileTimeValue(now) + slept);
-      };
+      if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(100);
+      Outcome outcome;
+      outcome.printed = 0;
+      actions_->printTextJob = [&](const std::string&) { ++outcome.printed; };
+      actions_->printRasterJob = actions_->printTextJob;
+      actions_->monotonicClock = [&] { return std::chrono::milliseconds(kBoot + outcome.slept); };
+      const ScopedClock systemClock(SystemClock);
       actions_->sleep = [&](unsigned milliseconds) {
         char byte = 'w';
         (void)!write(waits[1], &byte, 1);
         (void)!read(resumes[0], &byte, 1);
-        slept += std::uint64_t{milliseconds} * 10'000;
+        ++outcome.waits;
+        outcome.slept += milliseconds;
+        systemClockSetBack = stepBack;
       };
       try {
         ProcessSpool();
       } catch (...) {
         _exit(101);
       }
-      _exit(printed);
+      (void)!write(results[1], &outcome, sizeof outcome);
+      _exit(0);
     }
     close(waits[1]);
+    close(results[1]);
     for (char byte; read(waits[0], &byte, 1) == 1;) {
-      if (keepWriting) {
-        EXPECT_EQ(write(writer, "more\r\n", 6), 6);
-      }
+      duringWait();
       EXPECT_EQ(write(resumes[1], &byte, 1), 1);
     }
+    Outcome outcome;
+    EXPECT_EQ(read(results[0], &outcome, sizeof outcome), static_cast<ssize_t>(sizeof outcome));
     int status = 0;
     waitpid(child, &status, 0);
-    for (int fd : {waits[0], resumes[0], resumes[1]}) close(fd);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  };
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (int fd : {waits[0], resumes[0], resumes[1], results[0]}) close(fd);
+    return outcome;
+  }
+};
 
-  EXPECT_EQ(runAsNobody(true), 0) << "written while the queue waited: not printed";
+// A file that keeps changing is left for a later run; once it has stayed unchanged
+// long enough it prints.
+TEST_F(OtherUsersJobsTest, AJobStillBeingWrittenIsNotPrinted) {
+  const std::string job = scratch_.Write("PRINT/half.txt", "first half\r\n");
+  const int writer = open(job.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  const auto writeMore = [&] { EXPECT_EQ(write(writer, "more\r\n", 6), 6); };
+  EXPECT_EQ(RunAsNobody(writeMore).printed, 0) << "written while the queue waited: not printed";
   EXPECT_EQ(ReadFile(scratch_ / "PRINT/half.txt"), "first half\r\nmore\r\n");
-  EXPECT_EQ(runAsNobody(false), 1) << "unchanged across the wait: finished";
+  EXPECT_EQ(RunAsNobody().printed, 1) << "unchanged across the wait: finished";
   close(writer);
+}
+
+// The file's times say nothing about whether it is finished: the spooler's clock may be
+// ahead of the file server's, and a writer may set the time it likes. A job dated an
+// hour back whose writer pauses is still watched for the interval.
+TEST_F(OtherUsersJobsTest, AJobDatedInThePastIsWatchedLikeAnyOther) {
+  const std::string job = scratch_.Write("PRINT/half.txt", "first half\r\n");
+  const int writer = open(job.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  const long long anHourAgo = static_cast<long long>(time(nullptr)) - 3600;
+  ScratchFolder::SetLastWriteTime(job, anHourAgo);
+  const auto writeMoreDatedBack = [&] {
+    EXPECT_EQ(write(writer, "more\r\n", 6), 6);
+    ScratchFolder::SetLastWriteTime(job, anHourAgo);
+  };
+  EXPECT_EQ(RunAsNobody(writeMoreDatedBack).printed, 0) << "the half-written job printed";
+  EXPECT_EQ(ReadFile(job), "first half\r\nmore\r\n");
+  close(writer);
+}
+
+// The wait is measured on a clock that the system's time steps do not move: set an
+// hour back during the wait, the run still waits only the interval.
+TEST_F(OtherUsersJobsTest, AClockSetBackDuringTheWaitDoesNotLengthenIt) {
+  scratch_.Write("PRINT/job.txt", "job\r\n");
+  const Outcome outcome = RunAsNobody([] {}, true);
+  EXPECT_EQ(outcome.printed, 1);
+  EXPECT_EQ(outcome.waits, 1);
+  EXPECT_LE(outcome.slept, kSettleSeconds * 1000u);
+}
+
+// Many jobs of other users, between jobs of the run's own user, cost one wait for all,
+// not one each.
+TEST_F(OtherUsersJobsTest, ManyJobsOfOtherUsersCostOneWait) {
+  constexpr int kJobs = 100;
+  for (int i = 0; i < kJobs; ++i) {
+    const std::string job = scratch_.WriteAt("PRINT/job" + std::to_string(i) + ".txt", t0 + i);
+    if (i % 2 == 1) (void)!chown(job.c_str(), kNobody, kNobody);  // the run's own user: probed, no wait
+  }
+  const Outcome outcome = RunAsNobody();
+  EXPECT_EQ(outcome.printed, kJobs);
+  EXPECT_EQ(outcome.waits, 1);
+  EXPECT_LE(outcome.slept, kSettleSeconds * 1000u);
+  EXPECT_TRUE(SpoolNames().empty());
 }
 
 }  // namespace

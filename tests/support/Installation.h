@@ -27,6 +27,7 @@
 #include "support/ScratchFolder.h"
 
 inline constexpr const char* kLockName = "{01FD3150-05B4-4638-9F90-C0A7D18E22E2}";
+inline constexpr const char* kSpoolLockFile = ".kestrin.lock";
 inline constexpr const char* kBackendModuleFile = "kestrin-backends.so";
 
 // The registry text that turns the exception log on.
@@ -65,8 +66,12 @@ class Installation {
   // Where the program looks for its backend module: beside itself.
   std::filesystem::path BackendModule() const { return Root() / "app" / kBackendModuleFile; }
   std::filesystem::path Spool() const { return Root() / "app" / "PRINT"; }
-  // The names waiting in the spool folder.
-  std::set<std::string> Waiting() const { return scratch_.Names("app/PRINT"); }
+  // The names waiting in the spool folder (not the hidden file that queue runs lock).
+  std::set<std::string> Waiting() const {
+    std::set<std::string> names = scratch_.Names("app/PRINT");
+    names.erase(kSpoolLockFile);
+    return names;
+  }
   // Where "Print to PDF" writes, and what it wrote.
   std::filesystem::path PdfFolder() const { return Root() / "home" / "PDF"; }
   std::set<std::string> PdfFiles() const { return scratch_.Names("home/PDF"); }

@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <string.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,15 +57,23 @@ std::string NamedObjectFolder() {
   return std::string();
 }
 
-NamedObjectHandle CreateNamedObject(const std::string& name, bool& alreadyExists) {
+NamedObjectHandle CreateNamedObject(const std::string& name, bool& alreadyExists, std::string& problem) {
   alreadyExists = false;
+  problem.clear();
   const std::string folder = NamedObjectFolder();
-  if (folder.empty() || name.empty() || name.find(PathDelimiter) != std::string::npos) return 0;
+  if (folder.empty() || name.empty() || name.find(PathDelimiter) != std::string::npos) {
+    problem = "The lock object \"" + name + "\" has no private folder of this user to live in.";
+    return 0;
+  }
   const std::string path = folder + name;
   const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
-  if (fd < 0) return 0;
+  if (fd < 0) {
+    problem = "The lock object \"" + path + "\" cannot be opened: " + strerror(errno) + ".";
+    return 0;
+  }
   if (!IsOwnPlainFile(fd)) {
     close(fd);
+    problem = "The lock object \"" + path + "\" is not a plain file of this user.";
     return 0;
   }
   if (flock(fd, LOCK_EX | LOCK_NB) == 0) return HandleOf(fd);
@@ -72,6 +81,7 @@ NamedObjectHandle CreateNamedObject(const std::string& name, bool& alreadyExists
     alreadyExists = true;
     return HandleOf(fd);
   }
+  problem = "The lock object \"" + path + "\" cannot be locked: " + strerror(errno) + ".";
   close(fd);
   return 0;
 }

@@ -4,10 +4,16 @@
 
 #include <windows.h>
 
-NamedObjectHandle CreateNamedObject(const std::string& name, bool& alreadyExists) {
+#include "platform/win32/SystemErrorText.h"
+
+NamedObjectHandle CreateNamedObject(const std::string& name, bool& alreadyExists, std::string& problem) {
   alreadyExists = false;
+  problem.clear();
   const HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READONLY, 0, 1, name.c_str());
-  if (mapping == nullptr) return 0;
+  if (mapping == nullptr) {
+    problem = "The lock object \"" + name + "\" cannot be created: " + SystemErrorText(GetLastError()) + ".";
+    return 0;
+  }
   alreadyExists = GetLastError() == ERROR_ALREADY_EXISTS;
   return reinterpret_cast<NamedObjectHandle>(mapping);
 }

@@ -94,9 +94,11 @@ class WineSandbox {
   const fs::path& Root() const { return root_; }
   fs::path Program() const { return root_ / "bin" / "kestrin.exe"; }
   fs::path Spool() const { return root_ / "bin" / "PRINT"; }
+  // The names in the spool folder but the hidden file that queue runs lock.
   std::vector<std::string> Waiting() const {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(Spool())) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(Spool()))
+      if (entry.path().filename() != ".kestrin.lock") names.push_back(entry.path().filename().string());
     return names;
   }
   std::string Log() const { return ReadFile(root_ / "bin" / "kestrin.log"); }
