@@ -1,10 +1,11 @@
 #include "platform/qt/CupsQueues.h"
 
 #include <cups/cups.h>
-
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/Exceptions.h"
@@ -17,12 +18,14 @@ constexpr double kAnswerTimeoutSeconds = 2.0;
 constexpr double kJobTimeoutSeconds = 30.0;
 constexpr std::size_t kSendChunk = 1 << 16;
 
+// Answers libcups's request for a password: none. An unattended run has nobody to ask,
+// and libcups's own answer would prompt on the terminal, or wait for one.
+const char* NoPassword(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
+
 // A connection to the scheduler whose requests give up after `timeout_seconds`.
 class CupsConnection {
  public:
-  explicit CupsConnection(double timeout_seconds = kAnswerTimeoutSeconds)
-      : http_(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                           kConnectTimeoutMs, nullptr)) {
+  explicit CupsConnection(double timeout_seconds = kAnswerTimeoutSeconds) : http_(Connect()) {
     if (http_) httpSetTimeout(http_, timeout_seconds, GiveUp, nullptr);
   }
   ~CupsConnection() {
@@ -32,13 +35,62 @@ class CupsConnection {
   CupsConnection& operator=(const CupsConnection&) = delete;
 
   http_t* get() const { return http_; }
+  // The system's error of the failed connection; 0 when it connected.
+  int ConnectError() const { return connect_error_; }
 
  private:
   // Called when a request has waited its timeout: 0 abandons it.
   static int GiveUp(http_t*, void*) { return 0; }
 
+  http_t* Connect() {
+    // Per thread in libcups; set before the first request, Qt's included.
+    cupsSetPasswordCB2(NoPassword, nullptr);
+    errno = 0;
+    http_t* http =
+        httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectTimeoutMs, nullptr);
+    if (!http) connect_error_ = errno != 0 ? errno : ETIMEDOUT;
+    return http;
+  }
+
+  int connect_error_ = 0;
+
   http_t* http_;
 };
+
+// The scheduler's address as a message names it.
+std::string ServerAddress() {
+  const std::string server = cupsServer();
+  if (!server.empty() && server.front() == '/') return server;
+  return server + ":" + std::to_string(ippPort());
+}
+
+// Whether the failed request on `http` (null: no connection was made) shows a
+// scheduler that takes no job now, whatever the job: the connection failed or timed
+// out, or the scheduler answered with a status that every job gets. Anything else
+// (the document's format or size, the job's attributes, a job cancelled) is this
+// job's failure.
+bool NoJobTaken(http_t* http) {
+  if (!http || httpError(http) != 0) return true;
+  switch (cupsLastError()) {
+    case IPP_STATUS_ERROR_FORBIDDEN:
+    case IPP_STATUS_ERROR_NOT_AUTHENTICATED:
+    case IPP_STATUS_ERROR_NOT_AUTHORIZED:
+    case IPP_STATUS_ERROR_NOT_FOUND:
+    case IPP_STATUS_ERROR_GONE:
+    case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
+    case IPP_STATUS_ERROR_TEMPORARY:
+    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
+    case IPP_STATUS_ERROR_BUSY:
+    case IPP_STATUS_ERROR_PRINTER_IS_DEACTIVATED:
+    case IPP_STATUS_ERROR_TOO_MANY_JOBS:
+    case IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED:
+    case IPP_STATUS_ERROR_CUPS_PKI:
+    case IPP_STATUS_ERROR_CUPS_UPGRADE_REQUIRED:
+      return true;
+    default:
+      return false;
+  }
+}
 
 int DotsPerInch(int value, ipp_res_t units) {
   return units == IPP_RES_PER_CM ? (value * 254 + 50) / 100 : value;
@@ -95,15 +147,25 @@ int MostCopies(http_t* http, const std::string& queue) {
 
 }  // namespace
 
-bool CupsAnswers() {
+CupsProbe ProbeCups() {
   CupsConnection connection;
-  if (!connection.get()) return false;
+  const std::string server = cupsServer();
+  if (!connection.get()) {
+    const bool own_socket = !server.empty() && server.front() == '/' && access(server.c_str(), F_OK) != 0;
+    const bool own_host = server == "localhost" && connection.ConnectError() == ECONNREFUSED;
+    if (own_socket || own_host) return {CupsReach::kNoScheduler, "No print server is set up at " + ServerAddress()};
+    return {CupsReach::kUnreachable,
+            "The print server " + ServerAddress() + " cannot be reached: " + std::strerror(connection.ConnectError())};
+  }
   // Any reply, even "no default printer", shows that the scheduler is alive.
   ipp_t* response = cupsDoRequest(connection.get(), ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/");
   const bool answered = response != nullptr || cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND;
   ippDelete(response);
-  return answered;
+  if (answered) return {CupsReach::kAnswers, {}};
+  return {CupsReach::kUnreachable, "The print server " + ServerAddress() + " does not answer: " + CupsReason()};
 }
+
+bool CupsAnswers() { return ProbeCups().reach == CupsReach::kAnswers; }
 
 int CupsDefaultResolution(const std::string& queue) {
   CupsConnection connection;
@@ -166,7 +228,9 @@ class CupsJob::Stream final : public QIODevice {
 CupsJob::CupsJob(const std::string& queue, const std::string& title, const CupsJobOptions& options)
     : queue_(queue), name_(SplitQueueName(queue).name), connection_(std::make_unique<Connection>()) {
   http_t* http = connection_->get();
-  if (!http) Fail("Cannot start a print job on " + queue_, "the print server does not answer");
+  if (!http)
+    Fail("Cannot start a print job on " + queue_,
+         "the print server " + ServerAddress() + " cannot be reached: " + std::strerror(connection_->ConnectError()));
   cups_option_t* list = nullptr;
   // A count beyond the queue's range would have the whole job refused.
   const int most = MostCopies(http, queue_);
@@ -200,7 +264,9 @@ void CupsJob::Finish() {
 }
 
 void CupsJob::Fail(const std::string& what, const std::string& reason) {
+  const bool no_job_taken = NoJobTaken(connection_ ? connection_->get() : nullptr);
   Cancel();
+  if (no_job_taken) throw EPrinterUnavailable(what + ": " + reason);
   throw EPrinter(what + ": " + reason);
 }
 
