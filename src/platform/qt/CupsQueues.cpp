@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "platform/Exceptions.h"
@@ -35,24 +34,16 @@ class CupsConnection {
   CupsConnection& operator=(const CupsConnection&) = delete;
 
   http_t* get() const { return http_; }
-  // The system's error of the failed connection; 0 when it connected.
-  int ConnectError() const { return connect_error_; }
 
  private:
   // Called when a request has waited its timeout: 0 abandons it.
   static int GiveUp(http_t*, void*) { return 0; }
 
-  http_t* Connect() {
+  static http_t* Connect() {
     // Per thread in libcups; set before the first request, Qt's included.
     cupsSetPasswordCB2(NoPassword, nullptr);
-    errno = 0;
-    http_t* http =
-        httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectTimeoutMs, nullptr);
-    if (!http) connect_error_ = errno != 0 ? errno : ETIMEDOUT;
-    return http;
+    return httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectTimeoutMs, nullptr);
   }
-
-  int connect_error_ = 0;
 
   http_t* http_;
 };
@@ -114,26 +105,37 @@ std::string CupsReason() {
   return text && *text ? text : ippErrorString(cupsLastError());
 }
 
-// What ask(dest, info) finds in the scheduler's description of `queue`; 0 when the
+// The scheduler's entry for `queue`; null when it does not know the queue or cannot be
+// asked (cupsLastError says which).
+struct QueueEntry {
+  QueueEntry(http_t* http, const std::string& queue) {
+    const QueueName name = SplitQueueName(queue);
+    dest = cupsGetNamedDest(http, name.name.c_str(), name.instance.empty() ? nullptr : name.instance.c_str());
+  }
+  ~QueueEntry() { cupsFreeDests(dest ? 1 : 0, dest); }
+  QueueEntry(const QueueEntry&) = delete;
+  QueueEntry& operator=(const QueueEntry&) = delete;
+
+  cups_dest_t* dest;
+};
+
+// What ask(dest, info) finds in the scheduler's description of the queue; 0 when the
 // scheduler does not know the queue or describe it.
 template <class Ask>
-int AskAboutQueue(http_t* http, const std::string& queue, Ask ask) {
-  const QueueName name = SplitQueueName(queue);
-  cups_dest_t* dest = cupsGetNamedDest(http, name.name.c_str(), name.instance.empty() ? nullptr : name.instance.c_str());
-  if (!dest) return 0;
+int AskAboutQueue(http_t* http, const QueueEntry& queue, Ask ask) {
+  if (!queue.dest) return 0;
   int answer = 0;
-  if (cups_dinfo_t* info = cupsCopyDestInfo(http, dest)) {
-    answer = ask(dest, info);
+  if (cups_dinfo_t* info = cupsCopyDestInfo(http, queue.dest)) {
+    answer = ask(queue.dest, info);
     cupsFreeDestInfo(info);
   }
-  cupsFreeDests(1, dest);
   return answer;
 }
 
-// The most copies one job on `queue` may ask for: the upper end of its
+// The most copies one job on the queue may ask for: the upper end of its
 // "copies-supported" range (1-9999 unless the scheduler's MaxCopies says otherwise);
 // 0 when the scheduler does not say.
-int MostCopies(http_t* http, const std::string& queue) {
+int MostCopies(http_t* http, const QueueEntry& queue) {
   return AskAboutQueue(http, queue, [http](cups_dest_t* dest, cups_dinfo_t* info) {
     ipp_attribute_t* supported = cupsFindDestSupported(http, dest, info, "copies");
     if (!supported) return 0;
@@ -151,11 +153,11 @@ CupsProbe ProbeCups() {
   CupsConnection connection;
   const std::string server = cupsServer();
   if (!connection.get()) {
+    // libcups falls back to "localhost" where this machine has no scheduler socket.
     const bool own_socket = !server.empty() && server.front() == '/' && access(server.c_str(), F_OK) != 0;
-    const bool own_host = server == "localhost" && connection.ConnectError() == ECONNREFUSED;
-    if (own_socket || own_host) return {CupsReach::kNoScheduler, "No print server is set up at " + ServerAddress()};
-    return {CupsReach::kUnreachable,
-            "The print server " + ServerAddress() + " cannot be reached: " + std::strerror(connection.ConnectError())};
+    if (own_socket || server == "localhost")
+      return {CupsReach::kNoScheduler, "No print server is set up at " + ServerAddress()};
+    return {CupsReach::kUnreachable, "The print server " + ServerAddress() + " cannot be reached: " + CupsReason()};
   }
   // Any reply, even "no default printer", shows that the scheduler is alive.
   ipp_t* response = cupsDoRequest(connection.get(), ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/");
@@ -170,13 +172,14 @@ bool CupsAnswers() { return ProbeCups().reach == CupsReach::kAnswers; }
 int CupsDefaultResolution(const std::string& queue) {
   CupsConnection connection;
   if (!connection.get()) return 0;
-  const int dpi = AskAboutQueue(connection.get(), queue, [&](cups_dest_t* dest, cups_dinfo_t* info) {
-    ipp_attribute_t* attr = cupsFindDestDefault(connection.get(), dest, info, "printer-resolution");
-    if (!attr) return 0;
-    int y = 0;
-    ipp_res_t units = IPP_RES_PER_INCH;
-    return DotsPerInch(ippGetResolution(attr, 0, &y, &units), units);
-  });
+  const int dpi =
+      AskAboutQueue(connection.get(), QueueEntry(connection.get(), queue), [&](cups_dest_t* dest, cups_dinfo_t* info) {
+        ipp_attribute_t* attr = cupsFindDestDefault(connection.get(), dest, info, "printer-resolution");
+        if (!attr) return 0;
+        int y = 0;
+        ipp_res_t units = IPP_RES_PER_INCH;
+        return DotsPerInch(ippGetResolution(attr, 0, &y, &units), units);
+      });
   return dpi > 0 ? dpi : 0;
 }
 
@@ -229,11 +232,13 @@ CupsJob::CupsJob(const std::string& queue, const std::string& title, const CupsJ
     : queue_(queue), name_(SplitQueueName(queue).name), connection_(std::make_unique<Connection>()) {
   http_t* http = connection_->get();
   if (!http)
-    Fail("Cannot start a print job on " + queue_,
-         "the print server " + ServerAddress() + " cannot be reached: " + std::strerror(connection_->ConnectError()));
+    Fail("Cannot start a print job on " + queue_, "the print server " + ServerAddress() + " cannot be reached");
+  // Asked first: cupsCreateJob reports a queue that it cannot find as an internal error.
+  const QueueEntry entry(http, queue_);
+  if (!entry.dest) Fail("Cannot start a print job on " + queue_, CupsReason());
   cups_option_t* list = nullptr;
   // A count beyond the queue's range would have the whole job refused.
-  const int most = MostCopies(http, queue_);
+  const int most = MostCopies(http, entry);
   const int copies = std::max(1, most > 0 ? std::min(options.copies, most) : options.copies);
   int count = cupsAddIntegerOption("copies", copies, 0, &list);
   // Copies come out as whole sets, as the Qt print path has always asked for them.
