@@ -2,7 +2,6 @@
 // is missing or does not answer, and which failures of CUPS mean that it took no job.
 #include <cups/cups.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 #include "platform/qt/CupsQueues.h"
 #include "platform/qt/QtPrintDevice.h"
 #include "support/CupsScheduler.h"
+#include "support/DeadServers.h"
 #include "support/QtTestEnvironment.h"
 
 namespace {
@@ -48,46 +48,6 @@ class SilentServer {
  private:
   std::filesystem::path path_;
   int fd_ = -1;
-};
-
-// A loopback TCP port that answers nothing: with `listening`, connections are taken
-// (into the backlog) and never served, as by a hung server; without, they are refused.
-class LoopbackPort {
- public:
-  explicit LoopbackPort(bool listening) : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t size = sizeof address;
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size);
-    port_ = ntohs(address.sin_port);
-    if (listening) listen(fd_, 8);
-  }
-  ~LoopbackPort() { close(fd_); }
-  std::string Server() const { return "127.0.0.1:" + std::to_string(port_); }
-
- private:
-  int fd_;
-  int port_ = 0;
-};
-
-// A socket file that nobody listens on any more, as a scheduler that died leaves it.
-class DeadSocket {
- public:
-  DeadSocket() : path_(qt_test::Home() / "dead.sock") {
-    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path_.c_str());
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    close(fd);
-  }
-  ~DeadSocket() { std::filesystem::remove(path_); }
-  std::string Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
 };
 
 // What a raising call raised: "Class: message", or empty.
@@ -124,7 +84,7 @@ TEST(CupsPrinterList, OnlyPrintToPdfWhenTheSchedulerDoesNotAnswer) {
 // scheduler's queues; the default stands in only where no scheduler is set up here.
 TEST(CupsPrinterList, SaysWhenItLacksTheQueuesOfASchedulerThatShouldAnswer) {
   const SilentServer silent;
-  const DeadSocket dead;
+  const DeadSocket dead(qt_test::Home() / "dead.sock");
   const LoopbackPort hung(true), refused(false);
   const struct {
     const char* what;
