@@ -170,13 +170,21 @@ QtPrintDevice::~QtPrintDevice() = default;
 void QtPrintDevice::LoadPrinters() {
   if (loaded_) return;
   loaded_ = true;
-  const CupsProbe cups = ProbeCups();
+  CupsProbe cups = ProbeCups();
   if (cups.reach == CupsReach::kAnswers) {
     RequireQtApplication();  // Qt Print Support lists the queues
     const QString default_name = QPrinterInfo::defaultPrinterName();
     for (const QString& name : QPrinterInfo::availablePrinterNames()) {
       if (name == default_name) default_ = static_cast<int>(names_.size());
       names_.push_back(name.toStdString());
+    }
+    // Qt cannot tell a scheduler with no queues from one that went while it asked: a
+    // scheduler that no longer answers has not given the whole list.
+    const CupsProbe after = ProbeCups();
+    if (after.reach != CupsReach::kAnswers) {
+      cups = {CupsReach::kUnreachable, after.problem};
+      names_.clear();
+      default_ = -1;
     }
   }
   unlisted_ = cups.problem;
