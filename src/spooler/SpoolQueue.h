@@ -83,4 +83,9 @@ bool FindOldestJob(std::string& jobPath);
 // logging is on, and not printed again while it stays unchanged. While that record
 // cannot be kept, a job whose file could not be deleted (as far as can be told
 // before) is not printed at all but left waiting, and the reason logged once per run.
+// Kept, not deleted: a job that the printing system never took because it could not
+// be reached or takes no job now (EPrinterUnavailable); the run still ends with that
+// exception, and the next run prints the job. A stored printer missing from a printer
+// list that lacks the printing system's printers (it did not answer) fails the run
+// before any job rather than fall back to another (PrinterSettings.h).
 void ProcessSpool();
