@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <span>
 #include <string>
 
 #include "jobs/TextJob.h"
@@ -60,9 +61,10 @@ void BM_LoadAndConvertLarge(benchmark::State& state) {
   }
   SetCodePages({437, 1252});
   for (auto _ : state) {
-    TextLines lines = TextLines::Load(path);
-    for (std::size_t i = 0; i < lines.Count(); ++i) OemToAnsiBuff(lines.Bytes(i), lines[i].size());
-    benchmark::DoNotOptimize(lines.Count());
+    TextLines lines = TextLines::Open(path);
+    std::size_t count = 0;
+    for (std::span<char> line; lines.Next(line); ++count) OemToAnsiBuff(line.data(), line.size());
+    benchmark::DoNotOptimize(count);
   }
 }
 
