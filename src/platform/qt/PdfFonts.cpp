@@ -28,20 +28,33 @@ QString FaceKey(const QRawFont& font) {
          QString::number(font.weight()) + QLatin1Char('/') + QString::number(static_cast<int>(font.style()));
 }
 
-GlyphMap::GlyphMap(const QFont& font, const QFontMetrics& metrics)
-    : raw_(QRawFont::fromFont(font)), key_(FaceKey(raw_)), metrics_(metrics), glyphs_(0x10000), known_(0x10000, false) {}
+namespace {
 
-void GlyphMap::Glyphs(const std::string& ansi, std::vector<PdfGlyph>& glyphs) {
+// Numbers for byte tables, different for every map and ANSI page in the process.
+std::uint64_t NewTable() {
+  static std::uint64_t last = 0;
+  return ++last;
+}
+
+}  // namespace
+
+GlyphMap::GlyphMap(const QFont& font, const QFontMetrics& metrics)
+    : raw_(QRawFont::fromFont(font)),
+      key_(FaceKey(raw_)),
+      metrics_(metrics),
+      glyphs_(0x10000),
+      known_(0x10000, false),
+      table_(NewTable()) {}
+
+void GlyphMap::Learn(std::string_view ansi) {
   if (AnsiCodePage() != byte_page_) {
     byte_known_.fill(false);
     byte_page_ = AnsiCodePage();
+    table_ = NewTable();
   }
-  glyphs.resize(ansi.size());
-  PdfGlyph* out = glyphs.data();
   for (const char c : ansi) {
     const auto byte = static_cast<unsigned char>(c);
     if (!byte_known_[byte]) LearnByte(byte);
-    *out++ = byte_glyph_[byte];
   }
 }
 
