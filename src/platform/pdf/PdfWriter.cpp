@@ -114,21 +114,27 @@ class PdfWriter::Impl {
       const int font = entry >> 9;
       BeginRun(font, pen, baseline);
       const std::size_t begin = i;
-      for (bool more = true; more;) {
-        char gathered[256];
-        std::size_t n = 0;
-        while (more && n < sizeof gathered) {
-          gathered[n++] = static_cast<char>(entry & 0xFF);
-          ++i;
-          if (!(entry & kExact) || i == count) {
-            more = false;
-          } else {
-            entry = ByteEntry(codes, glyphs, text[i]);
-            more = entry != kLacking && entry >> 9 == font;
-          }
+      // The run goes on while the bytes are of its resource and drawn exactly; a byte
+      // whose entry says otherwise (or is not known yet) is looked at closely.
+      const std::int32_t* const known = byte_codes_.data();
+      const std::int32_t same = font << 9 | kExact;
+      char gathered[256];
+      std::size_t n = 0;
+      for (;;) {
+        gathered[n++] = static_cast<char>(entry & 0xFF);
+        ++i;
+        if (n == sizeof gathered) {
+          AppendStringBytes(content_, std::string_view(gathered, n));
+          n = 0;
         }
-        AppendStringBytes(content_, std::string_view(gathered, n));
+        if (!(entry & kExact) || i == count) break;
+        entry = known[text[i]];
+        if ((entry & ~0xFF) != same) {
+          entry = ByteEntry(codes, glyphs, text[i]);
+          if (entry == kLacking || entry >> 9 != font) break;
+        }
       }
+      AppendStringBytes(content_, std::string_view(gathered, n));
       EndRun(font);
       if (i == count) return;
       for (std::size_t j = begin; j < i; ++j) pen += glyphs[text[j]].advance;

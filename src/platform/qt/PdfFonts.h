@@ -33,8 +33,8 @@ class GlyphMap {
   const QRawFont& RawFont() const { return raw_; }
   // FaceKey() of the font.
   const QString& Key() const { return key_; }
-  // Makes sure that ByteGlyphs() holds the glyph of every byte of the ANSI text.
-  void Learn(std::string_view ansi);
+  // Makes sure that ByteGlyphs() holds the glyph of every byte in the ANSI page.
+  void Learn();
   // The glyph of each byte learnt, and the number that names the table for
   // PdfWriter::Text: a new one whenever a glyph already learnt could change (another
   // ANSI page, another map).
@@ -51,7 +51,6 @@ class GlyphMap {
   std::vector<PdfGlyph> glyphs_;  // by UTF-16 unit
   std::vector<bool> known_;
   PdfWriter::ByteGlyphs byte_glyph_{};
-  std::array<bool, 256> byte_known_{};
-  int byte_page_ = 0;  // the ANSI page byte_glyph_ holds glyphs for
+  int byte_page_ = 0;  // the ANSI page byte_glyph_ holds glyphs for, 0 before the first
   std::uint64_t table_;
 };

@@ -380,7 +380,7 @@ void QtPrintDevice::TextOut(int x, int y, const std::string& text) {
   PdfDocument& document = Document();
   const QFontMetrics& metrics = Metrics();
   if (bk_mode_ != TRANSPARENT) document.Writer().FillWhite(x, y, TextWidth(text), metrics.ascent() + metrics.descent());
-  glyphs_->Learn(text);
+  glyphs_->Learn();
   const int face = document.Face(*glyphs_, faces_);
   const int baseline = y + metrics.ascent();
   document.Writer().Text(face, static_cast<float>(font_.pixelSize()), static_cast<float>(x),
