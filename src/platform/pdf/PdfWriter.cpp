@@ -197,9 +197,17 @@ class PdfWriter::Impl {
     HandOverBatch();
     WritePackedBatch();
     fonts_.Finish();
-    std::string kids;
-    for (const int page : pages_) kids += std::to_string(page) + " 0 R ";
-    objects_.Object(kPageTree, "<< /Type /Pages /Kids [ " + kids + "] /Count " + std::to_string(pages_.size()) + " >>");
+    // The page tree in pieces: a long report's list of pages would otherwise be held
+    // whole, several times over, as its document ends.
+    objects_.BeginObject(kPageTree);
+    objects_.Emit("<< /Type /Pages /Kids [ ");
+    std::string kid;
+    for (const int page : pages_) {
+      kid.assign(std::to_string(page)).append(" 0 R ");
+      objects_.Emit(kid);
+    }
+    objects_.Emit("] /Count " + std::to_string(pages_.size()) + " >>");
+    objects_.EndObject();
     objects_.Finish(kCatalog, kInformation);
   }
 
