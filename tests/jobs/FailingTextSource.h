@@ -11,7 +11,8 @@
 // have been given; counts the reads asked of it in `reads`.
 class FailingTextSource final : public TextSource {
  public:
-  FailingTextSource(std::string text, std::size_t good, int& reads) : text_(std::move(text)), good_(good), reads_(reads) {}
+  FailingTextSource(std::string text, std::size_t good, int& reads)
+      : text_(std::move(text)), good_(good), reads_(reads) {}
   std::size_t Read(char* into, std::size_t count) override {
     ++reads_;
     if (given_ >= good_) throw EReadError("Stream read error. Input/output error");

@@ -17,29 +17,29 @@ using Lines = std::vector<std::string>;
 struct Case { std::string text; Lines lines; };
 
 const Case kLineEndCases[] = {
-      {"", {}},
-      {"a", {"a"}},                        // no line end at the end
-      {"a\r\nb\r\n", {"a", "b"}},          // a final line end adds no line
-      {"a\nb\n", {"a", "b"}},
-      {"a\rb\r", {"a", "b"}},
-      {"one\rtwo\rthree", {"one", "two", "three"}},
-      {"a\r\n\r\nb", {"a", "", "b"}},
-      {"a\n\rb", {"a", "", "b"}},          // LF CR: two line ends
-      {"a\r\r\nb", {"a", "", "b"}},
-      {"a\r\rb\n\nc\r\n\r\nd", {"a", "", "b", "", "c", "", "d"}},
-      {"a\rb\nc\r\nd\n\re", {"a", "b", "c", "d", "", "e"}},
-      {"\r\n", {""}},
-      {"\r", {""}},
-      {"\n\n", {"", ""}},
-      {"\r\r", {"", ""}},
-      {std::string("a\r\nb\0c\r\nd", 9), {"a", "b"}},  // NUL ends the text
-      {std::string("a\r\n\0\r\nb", 6), {"a"}},
-      {std::string("a\r\0\nb", 5), {"a"}},             // a CR right before the NUL is a line end
-      {std::string("ab\0", 3), {"ab"}},
-      {std::string("\0abc", 4), {}},
-      {std::string("a\rb\0\rc", 6), {"a", "b"}},
-      {"\f\r\nx\fy\t\x1b", {"\f", "x\fy\t\x1b"}},  // other control characters stay
-      {"\f\r\f\n\f", {"\f", "\f", "\f"}},            // form-feed lines with each line end
+    {"", {}},
+    {"a", {"a"}},                // no line end at the end
+    {"a\r\nb\r\n", {"a", "b"}},  // a final line end adds no line
+    {"a\nb\n", {"a", "b"}},
+    {"a\rb\r", {"a", "b"}},
+    {"one\rtwo\rthree", {"one", "two", "three"}},
+    {"a\r\n\r\nb", {"a", "", "b"}},
+    {"a\n\rb", {"a", "", "b"}},  // LF CR: two line ends
+    {"a\r\r\nb", {"a", "", "b"}},
+    {"a\r\rb\n\nc\r\n\r\nd", {"a", "", "b", "", "c", "", "d"}},
+    {"a\rb\nc\r\nd\n\re", {"a", "b", "c", "d", "", "e"}},
+    {"\r\n", {""}},
+    {"\r", {""}},
+    {"\n\n", {"", ""}},
+    {"\r\r", {"", ""}},
+    {std::string("a\r\nb\0c\r\nd", 9), {"a", "b"}},  // NUL ends the text
+    {std::string("a\r\n\0\r\nb", 6), {"a"}},
+    {std::string("a\r\0\nb", 5), {"a"}},  // a CR right before the NUL is a line end
+    {std::string("ab\0", 3), {"ab"}},
+    {std::string("\0abc", 4), {}},
+    {std::string("a\rb\0\rc", 6), {"a", "b"}},
+    {"\f\r\nx\fy\t\x1b", {"\f", "x\fy\t\x1b"}},  // other control characters stay
+    {"\f\r\f\n\f", {"\f", "\f", "\f"}},          // form-feed lines with each line end
 };
 
 Lines All(TextLines lines) {
@@ -76,7 +76,8 @@ TEST(TextLinesTest, SplitsAtEveryKindOfLineEndWhereverThePiecesEnd) {
   for (const Case& c : kLineEndCases) {
     EXPECT_EQ(All(TextLines::Split(c.text)), c.lines) << testing::PrintToString(c.text);
     for (std::size_t piece = 1; piece <= c.text.size() + 1; ++piece)
-      EXPECT_EQ(All(TextLines::Split(c.text, piece)), c.lines) << testing::PrintToString(c.text) << " in pieces of " << piece;
+      EXPECT_EQ(All(TextLines::Split(c.text, piece)), c.lines)
+          << testing::PrintToString(c.text) << " in pieces of " << piece;
   }
 }
 
@@ -144,7 +145,8 @@ TEST(TextLinesTest, AReadThatFailsRaisesWhereTheLinesNeedIt) {
 // across the reader's pieces; a line's bytes can be changed in place.
 TEST(TextLinesTest, FilesSplitAsTheirTextDoes) {
   ScratchFolder folder;
-  for (const std::size_t lead : {std::size_t{1}, TextLines::kPieceBytes - 1, TextLines::kPieceBytes, std::size_t{200000}}) {
+  for (const std::size_t lead :
+       {std::size_t{1}, TextLines::kPieceBytes - 1, TextLines::kPieceBytes, std::size_t{200000}}) {
     for (const Case& c : kLineEndCases) {
       const std::string text = std::string(lead, 'x') + c.text;
       EXPECT_EQ(All(TextLines::Open(folder.Write("job.txt", text))), PlainLines(text))

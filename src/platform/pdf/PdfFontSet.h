@@ -81,7 +81,6 @@ class PdfFontSet {
     int last_font = -1;
   };
 
-
  public:
   // The codes of glyphs in one size: Of assigns a glyph its code on its first use;
   // glyph 0 (the face's "missing" glyph) and indices past the face have none. Called

@@ -223,16 +223,24 @@ TEST(PdfWriterByteTextTest, DrawsAsTheGlyphListDoes) {
     first[b] = PdfGlyph{static_cast<std::uint16_t>(b + 1), static_cast<char32_t>(b), 50};
     second[b] = PdfGlyph{static_cast<std::uint16_t>(b + 400), static_cast<char32_t>(0x400 + b), 50};
   }
-  first['~'].index = 0;                                      // the face lacks it
-  first['#'] = PdfGlyph{first['+'].index, U'#', 60};         // '+''s glyph, wider
+  first['~'].index = 0;                               // the face lacks it
+  first['#'] = PdfGlyph{first['+'].index, U'#', 60};  // '+''s glyph, wider
   std::string every_byte;
   for (int b = 1; b < 256; ++b) every_byte += static_cast<char>(b);
   std::string long_run;
   while (long_run.size() < 700) long_run += "ab(c)\\d";
-  struct Draw { const PdfWriter::ByteGlyphs* table; std::uint64_t number; std::string text; };
+  struct Draw {
+    const PdfWriter::ByteGlyphs* table;
+    std::uint64_t number;
+    std::string text;
+  };
   const Draw draws[] = {
-      {&first, 1, "Hello (world) and \\ back\rslash"}, {&first, 1, "a+b#c~d ~~e#"},  {&first, 1, long_run},
-      {&first, 1, every_byte},                          {&second, 2, every_byte},       {&second, 2, "line two"},
+      {&first, 1, "Hello (world) and \\ back\rslash"},
+      {&first, 1, "a+b#c~d ~~e#"},
+      {&first, 1, long_run},
+      {&first, 1, every_byte},
+      {&second, 2, every_byte},
+      {&second, 2, "line two"},
       {&first, 3, "#+#+ again"},
   };
   for (PdfWriter* writer : {&list, &bytes}) writer->BeginPage(A4());
