@@ -23,19 +23,16 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Runs a command under /usr/bin/time; prints "<seconds> <peak KiB> <CPU seconds>".
-measure() {
-  /usr/bin/time -f '%e %M %U %S' -o "$work/time" "$@" >/dev/null 2>&1
-  awk '{printf "%s %s %.2f\n", $1, $2, $3 + $4}' "$work/time"
-}
-
-median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+# measure, median
+# shellcheck source=bench/bench_runs.sh
+. "$here/bench_runs.sh"
 ratio() { awk "BEGIN {printf \"%.2f\", $1 / $2}"; }
 
 # Runs kestrin on one job file; the PDF lands in $work/home/PDF.
 run_kestrin() {
   rm -rf "$work/run" "$work/home"
   mkdir -p "$work/run/PRINT" "$work/home" "$work/runtime"
+  chmod 700 "$work/runtime"  # a runtime folder of its own only when private: no other run shares its lock
   cp "$build/src/spooler/kestrin" "$build/src/spooler/kestrin-backends.so" "$work/run/"
   cp "$1" "$work/run/PRINT/$2"
   HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/runtime" \

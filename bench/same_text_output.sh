@@ -27,6 +27,7 @@ trap 'rm -rf "$work"' EXIT
 print_boxes() {  # binary text out
   rm -rf "$work/run" "$work/home"
   mkdir -p "$work/run/PRINT" "$work/home" "$work/runtime"
+  chmod 700 "$work/runtime"  # a runtime folder of its own only when private: no other run shares its lock
   cp "$1" "$work/run/kestrin"
   # The backend module goes beside the program, where the build has one.
   if [ -e "$(dirname "$1")/kestrin-backends.so" ]; then cp "$(dirname "$1")/kestrin-backends.so" "$work/run/"; fi

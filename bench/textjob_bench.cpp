@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <span>
 #include <string>
 
 #include "jobs/TextJob.h"
@@ -60,12 +61,38 @@ void BM_LoadAndConvertLarge(benchmark::State& state) {
   }
   SetCodePages({437, 1252});
   for (auto _ : state) {
-    TextLines lines = TextLines::Load(path);
-    for (std::size_t i = 0; i < lines.Count(); ++i) OemToAnsiBuff(lines.Bytes(i), lines[i].size());
-    benchmark::DoNotOptimize(lines.Count());
+    TextLines lines = TextLines::Open(path);
+    std::size_t count = 0;
+    for (std::span<char> line; lines.Next(line); ++count) OemToAnsiBuff(line.data(), line.size());
+    benchmark::DoNotOptimize(count);
   }
 }
 
+// The line splitter alone, on texts of the same lines ended by CR LF, by LF and by CR:
+// its time follows the text's length whatever the line ends (bench/line_ends_bench.sh
+// takes the same through the whole program).
+void BM_SplitLines(benchmark::State& state, const char* line_end) {
+  std::string text;
+  for (std::int64_t i = 0; i < state.range(0); ++i)
+    text += "report line " + std::to_string(i) + "\twith a column or two and some words after it" + line_end;
+  std::size_t count = 0;
+  for (auto _ : state) {
+    TextLines lines = TextLines::Split(text);
+    count = 0;
+    for (std::span<char> line; lines.Next(line);) ++count;
+    benchmark::DoNotOptimize(count);
+  }
+  state.counters["lines"] = static_cast<double>(count);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+void LineCounts(benchmark::internal::Benchmark* b) {
+  for (const int lines : {200000, 400000, 800000, 1600000}) b->Arg(lines);
+}
+
+BENCHMARK_CAPTURE(BM_SplitLines, crlf, "\r\n")->Apply(LineCounts)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SplitLines, lf, "\n")->Apply(LineCounts)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SplitLines, cr, "\r")->Apply(LineCounts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextJobSmall)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextJobLarge)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadAndConvertLarge)->Unit(benchmark::kMillisecond);

@@ -1,11 +1,13 @@
 // Arbitrary bytes as a text job file, printed whole by PrintTextJob on the recording
 // device under a code page pair chosen by the first byte. Beyond running clean:
 //  - the lines are exactly those of the plain reading of the file format (line ends CR
-//    LF, lone CR, lone LF; no line after a final line end; nothing after a NUL);
+//    LF, lone CR, lone LF; no line after a final line end; nothing after a NUL), also
+//    when read in pieces of a size the first byte chooses;
 //  - the OEM-to-ANSI conversion keeps every line's length and its control characters;
 //  - the job yields one document, ended.
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -49,9 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   SetCodePages(kPagePairs[data[0] % std::size(kPagePairs)]);
   const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
 
-  const TextLines split = TextLines::Split(text);
+  const std::size_t piece = 1 + data[0] / std::size(kPagePairs);
+  TextLines split = TextLines::Split(text, piece);
   std::vector<std::string> lines;
-  for (std::size_t i = 0; i < split.Count(); ++i) lines.emplace_back(split[i]);
+  for (std::span<char> line; split.Next(line);) lines.emplace_back(line.begin(), line.end());
   if (lines != PlainLines(text)) std::abort();
   for (const std::string& line : lines) {
     const std::string converted = OemToAnsi(line);

@@ -2,6 +2,11 @@
 // every machine (its own random numbers from a fixed seed, no fonts, no other tools).
 //
 //   kestrin-benchinputs OUTDIR
+//   kestrin-benchinputs --report LINES FILE
+//
+//   The second form writes one report of LINES lines to FILE, the same kind as
+//   text/large.txt and drawn from the same seed (so its first 200,000 lines are that
+//   report's lines): the input of the benchmarks of reports larger than the usual ones.
 //
 //   OUTDIR/text/small.txt   a 2,000-line report in code page 437, CR LF line ends
 //   OUTDIR/text/large.txt   the same kind, 200,000 lines
@@ -436,18 +441,26 @@ void WritePages(const std::filesystem::path& folder, int count, Make make) {
   }
 }
 
+// The seed of text/large.txt and of the reports of any length.
+constexpr std::uint32_t kLargeReportSeed = 4370;
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: kestrin-benchinputs OUTDIR\n");
+  const bool report = argc == 4 && std::string(argv[1]) == "--report";
+  if (argc != 2 && !report) {
+    std::fprintf(stderr, "usage: kestrin-benchinputs OUTDIR\n       kestrin-benchinputs --report LINES FILE\n");
     return 2;
   }
   try {
+    if (report) {
+      WriteText(argv[3], ReportWriter(kLargeReportSeed).Lines(std::stoi(argv[2])));
+      return 0;
+    }
     const std::filesystem::path out = argv[1];
     std::filesystem::create_directories(out / "text");
     WriteText(out / "text" / "small.txt", ReportWriter(437).Lines(2000));
-    WriteText(out / "text" / "large.txt", ReportWriter(4370).Lines(200000));
+    WriteText(out / "text" / "large.txt", ReportWriter(kLargeReportSeed).Lines(200000));
     WritePages(out / "pages" / "a4-600", 10, [](int i) { return DocumentPage(600, i); });
     WritePages(out / "pages" / "a4-300", 10, [](int i) { return DocumentPage(300, i); });
     WritePages(out / "pages" / "a4-600-halftone", 3, HalftonePage);

@@ -1,10 +1,10 @@
 #include "jobs/TextJob.h"
 
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "jobs/Finally.h"
-#include "jobs/TextLines.h"
 #include "lineprint/LinePrint.h"
 #include "platform/CodePages.h"
 #include "platform/Printers.h"
@@ -15,20 +15,32 @@ constexpr const char* kDocumentTitle = "Varnholt";
 constexpr float kMarginInches = 1.0f;
 constexpr std::string_view kPageBreakLine = "\f";
 
-// Every line goes to WriteLine except the page-break lines: a page-break line prints
-// nothing, and the next line, if any, starts a new page.
-void PrintLines(TLinePrinter& printer, const TextLines& lines) {
+// The next line, converted to the ANSI code page in place; false after the last.
+bool NextConverted(TextLines& lines, std::span<char>& line) {
+  if (!lines.Next(line)) return false;
+  OemToAnsiBuff(line.data(), line.size());
+  return true;
+}
+
+// Every line from `line` on goes to WriteLine except the page-break lines: a page-break
+// line prints nothing, and the next line, if any, starts a new page.
+void PrintLines(TLinePrinter& printer, TextLines& lines, std::span<char> line, bool more) {
   bool page_break = false;
-  for (std::size_t i = 0; i < lines.Count(); ++i) {
+  for (; more; more = NextConverted(lines, line)) {
     if (page_break) printer.NewPage();
-    page_break = lines[i] == kPageBreakLine;
-    if (!page_break) printer.WriteLine(lines[i]);
+    const std::string_view text(line.data(), line.size());
+    page_break = text == kPageBreakLine;
+    if (!page_break) printer.WriteLine(text);
   }
 }
 
 }  // namespace
 
 void PrintTextJob(const std::string& path) {
+  PrintTextLines([&path] { return TextLines::Open(path); });
+}
+
+void PrintTextLines(const std::function<TextLines()>& open) {
   // First: the component takes its default margins from the printer's page as it is
   // when the component is created, and those must be the portrait page's.
   Printer().SetOrientation(poPortrait);
@@ -38,14 +50,17 @@ void PrintTextJob(const std::string& path) {
   printer->SetHeader("");
   printer->SetFooter("");
   printer->SetTitle(kDocumentTitle);
-  // The lines stay in one block beside the component rather than a string each in its
-  // Lines list, which nothing else reads: see TextLines.h.
-  TextLines lines = TextLines::Load(path);
-  // Every line is converted before the first one prints.
-  for (std::size_t i = 0; i < lines.Count(); ++i) OemToAnsiBuff(lines.Bytes(i), lines[i].size());
+  // The lines are read and converted as they print, rather than kept in the
+  // component's Lines list, which nothing else reads: memory stays that of a piece of
+  // the file whatever its length. The file is opened, and its first line read and
+  // converted, before the document begins, so a file that cannot be read at all
+  // begins none.
+  TextLines lines = open();
+  std::span<char> first;
+  const bool any = NextConverted(lines, first);
   printer->Font().SetName("Courier New");
   printer->Font().SetSize(10);
   printer->Font().SetCharset(DEFAULT_CHARSET);
   printer->BeginDoc();
-  RunWithFinally([&] { PrintLines(*printer, lines); }, [&] { printer->EndDoc(); });
+  RunWithFinally([&] { PrintLines(*printer, lines, first, any); }, [&] { printer->EndDoc(); });
 }

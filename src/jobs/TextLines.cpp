@@ -1,72 +1,134 @@
 #include "jobs/TextLines.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
-#include <new>
 
 #include "platform/FileStream.h"
 
 namespace {
 
-// Texts from this size on take huge pages: a report of many megabytes would otherwise
-// take a page fault for every 4 KiB it is read into.
-constexpr std::size_t kHugeTextBytes = std::size_t{4} << 20;
+class FileSource final : public TextSource {
+ public:
+  // Reading denies writers, as the job's file is opened.
+  explicit FileSource(const std::string& path) : stream_(path, fmOpenRead | fmShareDenyWrite) {}
+  std::size_t Read(char* into, std::size_t count) override {
+    return static_cast<std::size_t>(stream_.Read(into, static_cast<std::int64_t>(count)));
+  }
 
-// The end of the line that starts at `from`: the first CR or LF, or the end.
-const char* LineEnd(const char* from, const char* end) {
-  const auto* lf = static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(end - from)));
-  const char* limit = lf ? lf : end;
-  const auto* cr = static_cast<const char*>(std::memchr(from, '\r', static_cast<std::size_t>(limit - from)));
-  return cr ? cr : limit;
-}
+ private:
+  TFileStream stream_;
+};
+
+class MemorySource final : public TextSource {
+ public:
+  explicit MemorySource(std::string_view text) : rest_(text) {}
+  std::size_t Read(char* into, std::size_t count) override {
+    const std::size_t n = std::min(count, rest_.size());
+    std::memcpy(into, rest_.data(), n);
+    rest_.remove_prefix(n);
+    return n;
+  }
+
+ private:
+  std::string_view rest_;
+};
 
 }  // namespace
 
-TextLines::Text TextLines::NewText(std::size_t bytes) {
-  bytes = std::max<std::size_t>(bytes, 1);
-  Text text = NewLargeBlock<char>(bytes, kHugeTextBytes);
-  if (!text) throw std::bad_alloc();
-  return text;
+TextLines::TextLines(std::unique_ptr<TextSource> source, std::size_t piece_bytes)
+    : source_(std::move(source)),
+      buffer_(std::make_unique_for_overwrite<char[]>(std::max<std::size_t>(piece_bytes, 1))),
+      capacity_(std::max<std::size_t>(piece_bytes, 1)) {
+  ReadMore();
 }
 
-TextLines::TextLines(Text text, std::size_t size) : text_(std::move(text)) {
-  const char* const begin = text_.get();
-  const char* end = begin + size;
-  if (const void* nul = std::memchr(begin, '\0', size)) end = static_cast<const char*>(nul);
-  // At most one line per line-end byte, and one after the last: the list is allocated
-  // once (CR LF files reserve twice what they use, which is never touched).
-  lines_.reserve(static_cast<std::size_t>(std::count(begin, end, '\n') + std::count(begin, end, '\r')) + 1);
-  for (const char* from = begin; from < end;) {
-    const char* stop = LineEnd(from, end);
-    lines_.push_back(Line{static_cast<std::size_t>(from - begin), static_cast<std::size_t>(stop - from)});
-    if (stop == end) break;
-    from = stop + (*stop == '\r' && stop + 1 < end && stop[1] == '\n' ? 2 : 1);
-  }
+TextLines TextLines::Open(const std::string& path) { return TextLines(std::make_unique<FileSource>(path)); }
+
+TextLines TextLines::Split(std::string_view text, std::size_t piece_bytes) {
+  return TextLines(std::make_unique<MemorySource>(text), piece_bytes);
 }
 
-TextLines TextLines::Split(std::string_view text) {
-  Text copy = NewText(text.size());
-  std::memcpy(copy.get(), text.data(), text.size());
-  return TextLines(std::move(copy), text.size());
-}
-
-TextLines TextLines::Load(const std::string& path) {
-  TFileStream stream(path, fmOpenRead | fmShareDenyWrite);
-  // Read into a block of the file's size; a file that turns out longer than it said
-  // moves to a block twice the size, as often as needed.
-  std::size_t capacity = static_cast<std::size_t>(std::max<std::int64_t>(stream.Size(), 0)) + 1;
-  Text text = NewText(capacity);
-  std::size_t size = 0;
+bool TextLines::Next(std::span<char>& line) {
   for (;;) {
-    if (size == capacity) {
-      Text larger = NewText(capacity * 2);
-      std::memcpy(larger.get(), text.get(), size);
-      text = std::move(larger);
-      capacity *= 2;
+    // One pass over the bytes not yet looked at: the CR search goes no further than
+    // the next LF, whose place is remembered from line to line.
+    const std::size_t from = std::max(line_, scanned_);
+    const std::size_t lf = NextLf(from);
+    char* const base = buffer_.get();
+    const void* cr = std::memchr(base + from, '\r', lf - from);
+    const std::size_t stop = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - base) : lf;
+    if (stop == end_) {
+      // No line end in what was read: the line goes on in the next piece, or it is
+      // the last line, ended by the end of the text.
+      scanned_ = end_;
+      if (ReadMore()) continue;
+      if (line_ == end_) return false;
+      line = {buffer_.get() + line_, end_ - line_};
+      line_ = end_;
+      return true;
     }
-    const std::int64_t got = stream.Read(text.get() + size, static_cast<std::int64_t>(capacity - size));
-    if (got <= 0) break;
-    size += static_cast<std::size_t>(got);
+    if (base[stop] == '\r' && stop + 1 == end_ && !finished_) {
+      // A CR as the last byte read: whether an LF follows is in the next piece.
+      scanned_ = stop;
+      ReadMore();
+      continue;
+    }
+    line = {base + line_, stop - line_};
+    line_ = stop + (base[stop] == '\r' && stop + 1 < end_ && base[stop + 1] == '\n' ? 2 : 1);
+    scanned_ = line_;
+    return true;
   }
-  return TextLines(std::move(text), size);
+}
+
+std::size_t TextLines::NextLf(std::size_t from) {
+  std::size_t search = from;
+  if (lf_ != kUnknown && lf_from_ <= from && from <= lf_) {
+    // No LF lies between lf_from_ and lf_: either lf_ is the one, or the bytes read
+    // since are searched from there on.
+    if (lf_ < end_ && buffer_[lf_] == '\n') return lf_;
+    search = lf_;
+  }
+  const void* hit = std::memchr(buffer_.get() + search, '\n', end_ - search);
+  lf_from_ = from;
+  lf_ = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - buffer_.get()) : end_;
+  return lf_;
+}
+
+bool TextLines::ReadMore() {
+  if (finished_) return false;
+  if (line_ > 0) {
+    // The unfinished line moves to the front; what is known about its bytes moves
+    // with them.
+    std::memmove(buffer_.get(), buffer_.get() + line_, end_ - line_);
+    if (lf_ != kUnknown && lf_ >= line_) {
+      lf_from_ = std::max(lf_from_, line_) - line_;
+      lf_ -= line_;
+    } else {
+      lf_ = kUnknown;
+    }
+    scanned_ -= line_;
+    end_ -= line_;
+    line_ = 0;
+  }
+  if (end_ == capacity_) {
+    // A line longer than the buffer: the buffer doubles, so a line of any length is
+    // read in time that follows its length.
+    auto larger = std::make_unique_for_overwrite<char[]>(capacity_ * 2);
+    std::memcpy(larger.get(), buffer_.get(), end_);
+    buffer_ = std::move(larger);
+    capacity_ *= 2;
+  }
+  const std::size_t got = source_->Read(buffer_.get() + end_, capacity_ - end_);
+  if (got == 0) {
+    finished_ = true;
+    return false;
+  }
+  if (const void* nul = std::memchr(buffer_.get() + end_, '\0', got)) {
+    end_ = static_cast<std::size_t>(static_cast<const char*>(nul) - buffer_.get());
+    finished_ = true;  // nothing after the NUL is text, nor read
+    return true;
+  }
+  end_ += got;
+  return true;
 }

@@ -144,15 +144,17 @@ std::string Spaces(int count) { return count > 0 ? std::string(static_cast<std::
 std::string ExpandTabs(std::string_view text, int tabSize) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
-    if (c != '\t')
-      out += c;
-    else if (tabSize < 1)
+  // The text between tabs is copied a piece at a time, not a character at a time.
+  for (std::size_t from = 0;;) {
+    const std::size_t tab = text.find('\t', from);
+    out.append(text.substr(from, tab == std::string_view::npos ? std::string_view::npos : tab - from));
+    if (tab == std::string_view::npos) return out;
+    if (tabSize < 1)
       out += ' ';
     else
-      out += Spaces(tabSize - static_cast<int>(out.size() % static_cast<std::size_t>(tabSize)));
+      out.append(static_cast<std::size_t>(tabSize) - out.size() % static_cast<std::size_t>(tabSize), ' ');
+    from = tab + 1;
   }
-  return out;
 }
 
 std::string NextWord(const std::string& text, int index) {

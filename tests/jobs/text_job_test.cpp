@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "FailingTextSource.h"
 #include "JobDocuments.h"
 #include "lineprint/LinePrint.h"
 #include "platform/CodePages.h"
@@ -131,6 +132,28 @@ TEST_F(TextJobTest, FileThatCannotBeOpenedBeginsNoDocument) {
   OpenFileHolder reader(busy, O_RDONLY);
   PrintTextJob(busy);
   EXPECT_EQ(Pages(), (PageLines{{"text"}}));
+}
+
+// A file whose first piece cannot be read begins no document either. A read that
+// fails later fails the job: the lines before it are printed and the document ended,
+// as after a printer failure, and the read error goes on, so the job is not taken for
+// printed whole.
+TEST_F(TextJobTest, ReadFailuresFailTheJob) {
+  std::string report;
+  for (int i = 0; i < 30000; ++i) report += "line " + std::to_string(i) + "\r\n\f\r\n";
+  int reads = 0;
+  const auto failing_after = [&](std::size_t good) {
+    return [&report, &reads, good] { return TextLines(std::make_unique<FailingTextSource>(report, good, reads)); };
+  };
+  EXPECT_THROW(PrintTextLines(failing_after(0)), EReadError);
+  EXPECT_TRUE(device_->Documents().empty());
+
+  EXPECT_THROW(PrintTextLines(failing_after(TextLines::kPieceBytes + 100)), EReadError);
+  ExpectEndedPortraitVarnholt();
+  const auto& pages = OnlyDocument().pages;
+  ASSERT_GT(pages.size(), 1000u);
+  EXPECT_LT(pages.size(), 30000u);
+  EXPECT_EQ(pages.front().texts.at(0).text, "line 0");
 }
 
 TEST_F(TextJobTest, BeginDocFailingCallsNoEndDoc) {

@@ -78,7 +78,8 @@ int PdfFontSet::AddFace(std::shared_ptr<const TrueTypeFace> face) {
 
 int PdfFontSet::Size(int face, float em_pixels) {
   if (face < 0 || face >= static_cast<int>(faces_.size())) throw EPrinter("Text in a font the document lacks");
-  const auto [entry, added] = size_index_.emplace(std::make_pair(face, em_pixels), static_cast<int>(sizes_.size()));
+  // try_emplace: a size already known, as nearly every run's is, allocates nothing.
+  const auto [entry, added] = size_index_.try_emplace(std::make_pair(face, em_pixels), static_cast<int>(sizes_.size()));
   if (added) {
     Sized sized;
     sized.number = static_cast<int>(sizes_.size());

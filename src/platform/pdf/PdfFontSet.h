@@ -35,7 +35,7 @@ class PdfFontSet {
   // Makes a face available; returns its number.
   int AddFace(std::shared_ptr<const TrueTypeFace> face);
 
-  // The number of face `face` at `em_pixels` pixels per em, for CodeOf. Throws
+  // The number of face `face` at `em_pixels` pixels per em, for CodesOf. Throws
   // EPrinter for a face never added.
   int Size(int face, float em_pixels);
 
@@ -44,17 +44,6 @@ class PdfFontSet {
     std::uint8_t code = 0;
     bool exact = false;   // the glyph's advance is the width its code declares
   };
-  // The code of a glyph in a size; assigns one on the glyph's first use. Glyph 0 (the
-  // face's "missing" glyph) and indices past the face have none. Called for every
-  // glyph drawn, so the look-up is here to be inlined.
-  Code CodeOf(int size, const PdfGlyph& glyph) {
-    Sized& sized = sizes_[static_cast<std::size_t>(size)];
-    if (glyph.index == 0 || glyph.index >= sized.code_of_glyph.size()) return Code{};
-    GlyphCode assigned = sized.code_of_glyph[glyph.index];
-    if (assigned.entry < 0) assigned = Assign(sized, glyph);
-    return Code{assigned.entry >> 8, static_cast<std::uint8_t>(assigned.entry & 0xFF), assigned.advance == glyph.advance};
-  }
-
   // The resource's name in a page's font dictionary, its object, its size in pixels.
   const std::string& Name(int font) const { return fonts_[static_cast<std::size_t>(font)].name; }
   int Object(int font) const { return fonts_[static_cast<std::size_t>(font)].id; }
@@ -92,6 +81,34 @@ class PdfFontSet {
     int last_font = -1;
   };
 
+ public:
+  // The codes of glyphs in one size: Of assigns a glyph its code on its first use;
+  // glyph 0 (the face's "missing" glyph) and indices past the face have none. Called
+  // for every glyph drawn, so the look-up is here to be inlined, with the size's table
+  // looked up once for a run of glyphs. Valid while no size is added.
+  class SizeCodes {
+   public:
+    Code Of(const PdfGlyph& glyph) {
+      if (glyph.index == 0 || glyph.index >= count_) return Code{};
+      GlyphCode assigned = table_[glyph.index];
+      if (assigned.entry < 0) assigned = set_->Assign(*sized_, glyph);
+      return Code{assigned.entry >> 8, static_cast<std::uint8_t>(assigned.entry & 0xFF),
+                  assigned.advance == glyph.advance};
+    }
+
+   private:
+    friend class PdfFontSet;
+    SizeCodes(PdfFontSet& set, Sized& sized)
+        : set_(&set), sized_(&sized), table_(sized.code_of_glyph.data()), count_(sized.code_of_glyph.size()) {}
+    PdfFontSet* set_;
+    Sized* sized_;
+    const GlyphCode* table_;  // Assign fills entries in place; the table never moves
+    std::size_t count_;
+  };
+  // The codes of size `size` (a number from Size).
+  SizeCodes CodesOf(int size) { return SizeCodes(*this, sizes_[static_cast<std::size_t>(size)]); }
+
+ private:
   GlyphCode Assign(Sized& sized, const PdfGlyph& glyph);
   int NewFont(int size);
   void WriteFace(Face& face, int number);

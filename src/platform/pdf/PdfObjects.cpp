@@ -41,10 +41,12 @@ void PdfObjects::BeginObject(int id) {
   Emit(" 0 obj\n");
 }
 
+void PdfObjects::EndObject() { Emit("\nendobj\n"); }
+
 void PdfObjects::Object(int id, std::string_view body) {
   BeginObject(id);
   Emit(body);
-  Emit("\nendobj\n");
+  EndObject();
 }
 
 void PdfObjects::Stream(int id, std::string_view data, int level, std::string_view entries) {

@@ -32,6 +32,10 @@ class PdfObjects {
 
   // A whole object with its dictionary (or other value) `body`.
   void Object(int id, std::string_view body);
+  // An object whose body is written in pieces, so that a long one (the page tree of a
+  // long report) is never held whole: BeginObject, Emit as often as needed, EndObject.
+  void BeginObject(int id);
+  void EndObject();
   // A stream object compressed at zlib `level`; `entries` adds to its dictionary.
   void Stream(int id, std::string_view data, int level, std::string_view entries = {});
   // A stream object of data already packed; `entries` names its filter.
@@ -47,7 +51,6 @@ class PdfObjects {
   void Finish(int root, int info);
 
  private:
-  void BeginObject(int id);
   void Flush();
 
   PdfSink& sink_;

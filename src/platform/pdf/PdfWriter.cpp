@@ -66,42 +66,78 @@ class PdfWriter::Impl {
   void Text(int face, float em_pixels, float x, float baseline, const std::vector<PdfGlyph>& glyphs) {
     RequirePage();
     if (glyphs.empty() || !(em_pixels > 0)) return;
-    const int size = fonts_.Size(face, em_pixels);
+    PdfFontSet::SizeCodes codes = fonts_.CodesOf(fonts_.Size(face, em_pixels));
+    const PdfGlyph* const glyph = glyphs.data();
+    const std::size_t count = glyphs.size();
     // Glyphs go out in runs, each placed by its first glyph's position and then
     // advanced by the declared widths. A run ends at a glyph the face lacks (skipped),
     // a glyph of another resource, and after a glyph drawn with another advance than
     // its code declares.
     float pen = x;
-    const std::size_t count = glyphs.size();
     for (std::size_t i = 0; i < count;) {
-      PdfFontSet::Code code = fonts_.CodeOf(size, glyphs[i]);
+      const PdfFontSet::Code code = codes.Of(glyph[i]);
       if (code.font < 0) {
-        pen += glyphs[i++].advance;
+        pen += glyph[i++].advance;
         continue;
       }
-      const int font = code.font;
-      BeginRun(font, pen, baseline);
-      // The run's codes are gathered apart, a block at a time, and the pen is moved over
-      // the run afterwards: a byte appended to the page's drawing at a time made every
-      // glyph reload what a character could alias, the pen among it.
-      std::size_t end = i;  // the run is glyphs i to end - 1; `code` is glyph end's
-      for (bool more = true; more;) {
-        char codes[256];
-        std::size_t gathered = 0;
-        while (more && gathered < sizeof codes) {
-          codes[gathered++] = static_cast<char>(code.code);
-          ++end;
-          if (!code.exact || end == count) {
-            more = false;
-          } else {
-            code = fonts_.CodeOf(size, glyphs[end]);
-            more = code.font == font;
-          }
-        }
-        AppendStringBytes(content_, std::string_view(codes, gathered));
+      BeginRun(code.font, pen, baseline);
+      const std::size_t end = AppendRun(codes, glyph, i, count, code);
+      EndRun(code.font);
+      // The pen is moved over the run afterwards, and only for a run that has others
+      // after it (a line is mostly one run).
+      if (end == count) return;
+      for (; i < end; ++i) pen += glyph[i].advance;
+    }
+  }
+
+  void Text(int face, float em_pixels, float x, float baseline, std::string_view bytes,
+            const PdfWriter::ByteGlyphs& glyphs, std::uint64_t table) {
+    RequirePage();
+    if (bytes.empty() || !(em_pixels > 0)) return;
+    const int size = fonts_.Size(face, em_pixels);
+    if (size != byte_codes_size_ || table != byte_codes_table_) {
+      byte_codes_.fill(kUnknownByte);
+      byte_codes_size_ = size;
+      byte_codes_table_ = table;
+    }
+    PdfFontSet::SizeCodes codes = fonts_.CodesOf(size);
+    const auto* const text = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t count = bytes.size();
+    // Runs as Text() makes them from the bytes' glyphs.
+    float pen = x;
+    for (std::size_t i = 0; i < count;) {
+      std::int32_t entry = ByteEntry(codes, glyphs, text[i]);
+      if (entry == kLacking) {
+        pen += glyphs[text[i++]].advance;
+        continue;
       }
-      for (; i < end; ++i) pen += glyphs[i].advance;
+      const int font = entry >> 9;
+      BeginRun(font, pen, baseline);
+      const std::size_t begin = i;
+      // The run goes on while the bytes are of its resource and drawn exactly; a byte
+      // whose entry says otherwise (or is not known yet) is looked at closely.
+      const std::int32_t* const known = byte_codes_.data();
+      const std::int32_t same = font << 9 | kExact;
+      char gathered[256];
+      std::size_t n = 0;
+      for (;;) {
+        gathered[n++] = static_cast<char>(entry & 0xFF);
+        ++i;
+        if (n == sizeof gathered) {
+          AppendStringBytes(content_, std::string_view(gathered, n));
+          n = 0;
+        }
+        if (!(entry & kExact) || i == count) break;
+        entry = known[text[i]];
+        if ((entry & ~0xFF) != same) {
+          entry = ByteEntry(codes, glyphs, text[i]);
+          if (entry == kLacking || entry >> 9 != font) break;
+        }
+      }
+      AppendStringBytes(content_, std::string_view(gathered, n));
       EndRun(font);
+      if (i == count) return;
+      for (std::size_t j = begin; j < i; ++j) pen += glyphs[text[j]].advance;
     }
   }
 
@@ -161,9 +197,17 @@ class PdfWriter::Impl {
     HandOverBatch();
     WritePackedBatch();
     fonts_.Finish();
-    std::string kids;
-    for (const int page : pages_) kids += std::to_string(page) + " 0 R ";
-    objects_.Object(kPageTree, "<< /Type /Pages /Kids [ " + kids + "] /Count " + std::to_string(pages_.size()) + " >>");
+    // The page tree in pieces: a long report's list of pages would otherwise be held
+    // whole, several times over, as its document ends.
+    objects_.BeginObject(kPageTree);
+    objects_.Emit("<< /Type /Pages /Kids [ ");
+    std::string kid;
+    for (const int page : pages_) {
+      kid.assign(std::to_string(page)).append(" 0 R ");
+      objects_.Emit(kid);
+    }
+    objects_.Emit("] /Count " + std::to_string(pages_.size()) + " >>");
+    objects_.EndObject();
     objects_.Finish(kCatalog, kInformation);
   }
 
@@ -247,6 +291,45 @@ class PdfWriter::Impl {
     next_line_ = false;
   }
 
+  // Appends the codes of the run that begins at glyph `begin`, whose code is `code`;
+  // returns the end of the run. The codes are gathered apart, a block at a time, in a
+  // loop that keeps the size's table in registers: a byte appended to the page's
+  // drawing at a time made every glyph reload what a character could alias.
+  std::size_t AppendRun(PdfFontSet::SizeCodes codes, const PdfGlyph* glyph, std::size_t begin, std::size_t count,
+                        PdfFontSet::Code code) {
+    const int font = code.font;
+    std::size_t end = begin;
+    for (bool more = true; more;) {
+      char bytes[256];
+      std::size_t gathered = 0;
+      while (more && gathered < sizeof bytes) {
+        bytes[gathered++] = static_cast<char>(code.code);
+        ++end;
+        if (!code.exact || end == count) {
+          more = false;
+        } else {
+          code = codes.Of(glyph[end]);
+          more = code.font == font;
+        }
+      }
+      AppendStringBytes(content_, std::string_view(bytes, gathered));
+    }
+    return end;
+  }
+
+  // A byte's code for the byte texts: its resource, whether it is drawn with the
+  // advance the code declares, and its code (font << 9 | exact | code), or kLacking
+  // when the face has no glyph for it.
+  static constexpr std::int32_t kUnknownByte = -2, kLacking = -1, kExact = 0x100;
+  std::int32_t ByteEntry(PdfFontSet::SizeCodes& codes, const PdfWriter::ByteGlyphs& glyphs, unsigned char byte) {
+    std::int32_t& entry = byte_codes_[byte];
+    if (entry == kUnknownByte) {
+      const PdfFontSet::Code code = codes.Of(glyphs[byte]);
+      entry = code.font < 0 ? kLacking : code.font << 9 | (code.exact ? kExact : 0) | code.code;
+    }
+    return entry;
+  }
+
   // Ends the text object before other drawing and at the end of the page.
   void CloseText() {
     if (text_open_) content_ += "ET\n";
@@ -290,6 +373,10 @@ class PdfWriter::Impl {
   std::vector<int> batch_ids_;
   std::size_t batch_bytes_ = 0;
   std::vector<int> packing_ids_;
+  // The byte texts' codes of one size and byte table.
+  std::array<std::int32_t, 256> byte_codes_{};
+  int byte_codes_size_ = -1;
+  std::uint64_t byte_codes_table_ = 0;
   DeflateWorker deflater_;
 };
 
@@ -303,6 +390,11 @@ void PdfWriter::BeginPage(const PdfPageSetup& setup) { impl_->BeginPage(setup); 
 
 void PdfWriter::Text(int face, float em_pixels, float x, float baseline, const std::vector<PdfGlyph>& glyphs) {
   impl_->Text(face, em_pixels, x, baseline, glyphs);
+}
+
+void PdfWriter::Text(int face, float em_pixels, float x, float baseline, std::string_view bytes,
+                     const ByteGlyphs& glyphs, std::uint64_t table) {
+  impl_->Text(face, em_pixels, x, baseline, bytes, glyphs, table);
 }
 
 void PdfWriter::FillWhite(int left, int top, int width, int height) { impl_->FillWhite(left, top, width, height); }

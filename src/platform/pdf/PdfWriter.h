@@ -17,6 +17,7 @@
 // failures are the sink's to report: the writer never reads back what it wrote.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -51,6 +52,14 @@ class PdfWriter {
   // A run of glyphs of face `face` at `em_pixels` pixels per em, the first glyph's
   // origin at (x, baseline); each glyph is placed at the sum of the advances before it.
   void Text(int face, float em_pixels, float x, float baseline, const std::vector<PdfGlyph>& glyphs);
+  // The glyph each byte of a text of one byte a character is drawn with.
+  using ByteGlyphs = std::array<PdfGlyph, 256>;
+  // The same drawing as Text() with the glyphs of `bytes`, without a list of glyphs
+  // per text: each byte's code is worked out on its first use and kept while `table`
+  // stays the same number, which promises that every byte used before has the same
+  // glyph in `glyphs`.
+  void Text(int face, float em_pixels, float x, float baseline, std::string_view bytes, const ByteGlyphs& glyphs,
+            std::uint64_t table);
   void FillWhite(int left, int top, int width, int height);
   // A straight black line with round ends and joins; width 0 is the thinnest line the
   // output device can draw.

@@ -104,12 +104,25 @@ void AdvanceTable::Remember(const std::string& ansi) const {
   const std::size_t shared = SharedLength(ansi, remembered_);
   remembered_.resize(shared);
   remembered_.append(ansi, shared);
-  measurable_length_ = std::min(measurable_length_, shared);
   prefix_sums_.resize(ansi.size() + 1);
+  // The sums in one pass without a branch per character; where a character Qt must
+  // measure shows in the entries OR-ed together, a second pass finds the first.
   long long* sums = prefix_sums_.data();
+  long long sum = sums[shared];
+  std::int32_t any_unmeasurable = 0;
   for (std::size_t i = shared; i < ansi.size(); ++i) {
     const std::int32_t advance = advance_[static_cast<unsigned char>(ansi[i])];
-    sums[i + 1] = sums[i] + advance;
-    if (advance >= 0 && measurable_length_ == i) measurable_length_ = i + 1;
+    sum += advance;
+    sums[i + 1] = sum;
+    any_unmeasurable |= advance;
+  }
+  if (measurable_length_ < shared) return;  // the text is unmeasurable from there on
+  measurable_length_ = ansi.size();
+  if (any_unmeasurable >= 0) return;
+  for (std::size_t i = shared; i < ansi.size(); ++i) {
+    if (advance_[static_cast<unsigned char>(ansi[i])] < 0) {
+      measurable_length_ = i;
+      return;
+    }
   }
 }

@@ -28,29 +28,37 @@ QString FaceKey(const QRawFont& font) {
          QString::number(font.weight()) + QLatin1Char('/') + QString::number(static_cast<int>(font.style()));
 }
 
-GlyphMap::GlyphMap(const QFont& font, const QFontMetrics& metrics)
-    : raw_(QRawFont::fromFont(font)), key_(FaceKey(raw_)), metrics_(metrics), glyphs_(0x10000), known_(0x10000, false) {}
+namespace {
 
-void GlyphMap::Glyphs(const std::string& ansi, std::vector<PdfGlyph>& glyphs) {
-  if (AnsiCodePage() != byte_page_) {
-    byte_known_.fill(false);
-    byte_page_ = AnsiCodePage();
-  }
-  glyphs.resize(ansi.size());
-  PdfGlyph* out = glyphs.data();
-  for (const char c : ansi) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (!byte_known_[byte]) LearnByte(byte);
-    *out++ = byte_glyph_[byte];
-  }
+// Numbers for byte tables, different for every map and ANSI page in the process.
+std::uint64_t NewTable() {
+  static std::uint64_t last = 0;
+  return ++last;
+}
+
+}  // namespace
+
+GlyphMap::GlyphMap(const QFont& font, const QFontMetrics& metrics)
+    : raw_(QRawFont::fromFont(font)),
+      key_(FaceKey(raw_)),
+      metrics_(metrics),
+      glyphs_(0x10000),
+      known_(0x10000, false),
+      table_(NewTable()) {}
+
+void GlyphMap::Learn() {
+  if (AnsiCodePage() == byte_page_) return;
+  byte_page_ = AnsiCodePage();
+  table_ = NewTable();
+  for (int byte = 0; byte < 256; ++byte) LearnByte(static_cast<unsigned char>(byte));
 }
 
 // The ANSI page gives every byte one character (AnsiText.h), so a byte's glyph is
-// worked out once per page.
+// worked out once per page (all 256 at once: asking for each byte of every text
+// whether it is known cost more than the few glyphs a text never uses).
 void GlyphMap::LearnByte(unsigned char byte) {
   const QString character = AnsiToQString(std::string(1, static_cast<char>(byte)));
   byte_glyph_[byte] = GlyphOf(character.isEmpty() ? char16_t{0} : character[0].unicode());
-  byte_known_[byte] = true;
 }
 
 const PdfGlyph& GlyphMap::GlyphOf(char16_t unit) {

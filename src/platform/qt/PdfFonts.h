@@ -7,8 +7,10 @@
 #include <QRawFont>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/pdf/PdfWriter.h"
@@ -31,8 +33,13 @@ class GlyphMap {
   const QRawFont& RawFont() const { return raw_; }
   // FaceKey() of the font.
   const QString& Key() const { return key_; }
-  // Replaces `glyphs` with the glyphs of the ANSI text.
-  void Glyphs(const std::string& ansi, std::vector<PdfGlyph>& glyphs);
+  // Makes sure that ByteGlyphs() holds the glyph of every byte in the ANSI page.
+  void Learn();
+  // The glyph of each byte learnt, and the number that names the table for
+  // PdfWriter::Text: a new one whenever a glyph already learnt could change (another
+  // ANSI page, another map).
+  const PdfWriter::ByteGlyphs& ByteGlyphs() const { return byte_glyph_; }
+  std::uint64_t Table() const { return table_; }
 
  private:
   const PdfGlyph& GlyphOf(char16_t unit);
@@ -43,7 +50,7 @@ class GlyphMap {
   QFontMetrics metrics_;
   std::vector<PdfGlyph> glyphs_;  // by UTF-16 unit
   std::vector<bool> known_;
-  std::array<PdfGlyph, 256> byte_glyph_{};
-  std::array<bool, 256> byte_known_{};
-  int byte_page_ = 0;  // the ANSI page byte_glyph_ holds glyphs for
+  PdfWriter::ByteGlyphs byte_glyph_{};
+  int byte_page_ = 0;  // the ANSI page byte_glyph_ holds glyphs for, 0 before the first
+  std::uint64_t table_;
 };

@@ -406,11 +406,11 @@ void QtPrintDevice::TextOut(int x, int y, const std::string& text) {
   PdfDocument& document = Document();
   const QFontMetrics& metrics = Metrics();
   if (bk_mode_ != TRANSPARENT) document.Writer().FillWhite(x, y, TextWidth(text), metrics.ascent() + metrics.descent());
-  glyphs_->Glyphs(text, run_);
+  glyphs_->Learn();
   const int face = document.Face(*glyphs_, faces_);
   const int baseline = y + metrics.ascent();
   document.Writer().Text(face, static_cast<float>(font_.pixelSize()), static_cast<float>(x),
-                         static_cast<float>(baseline), run_);
+                         static_cast<float>(baseline), text, glyphs_->ByteGlyphs(), glyphs_->Table());
   if (font_.underline() || font_.strikeOut()) {
     const int width = TextWidth(text), thickness = std::max(1, metrics.lineWidth());
     if (font_.underline())

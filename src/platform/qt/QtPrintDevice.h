@@ -117,7 +117,6 @@ class QtPrintDevice final : public PrintDevice {
   int metrics_dpi_ = 0;  // the resolution the font is made at; 0 before any font is handed over
   std::unique_ptr<AdvanceTable> advances_;  // fast widths for the font of metrics_
   std::unique_ptr<GlyphMap> glyphs_;        // glyphs and advances for the font of metrics_
-  std::vector<PdfGlyph> run_;               // the glyphs of the text being drawn
   std::map<QString, std::shared_ptr<const TrueTypeFace>> faces_;  // read once per process
   int bk_mode_ = OPAQUE;
   int pen_width_ = 1;

@@ -205,3 +205,59 @@ TEST_F(PdfWriterTest, CrossReferencesPointAtTheirObjects) {
 }
 
 }  // namespace
+
+namespace {
+
+// Text of bytes through a byte table makes the same document as the same glyphs given
+// as lists: the same codes, runs and pen positions, also where the face lacks a
+// byte's glyph, where a byte is drawn with another advance than its glyph's code
+// declares, where more glyphs are used than one resource holds, and across a change of
+// table.
+TEST(PdfWriterByteTextTest, DrawsAsTheGlyphListDoes) {
+  StringSink by_list, by_bytes;
+  PdfWriter list(by_list, u"Test document", u"Kestrin"), bytes(by_bytes, u"Test document", u"Kestrin");
+  const auto face = std::make_shared<const TrueTypeFace>(TablesOf(ReadFontFile(kMonoFont)));
+  const int list_face = list.AddFace(face), bytes_face = bytes.AddFace(face);
+  PdfWriter::ByteGlyphs first{}, second{};
+  for (int b = 0; b < 256; ++b) {
+    first[b] = PdfGlyph{static_cast<std::uint16_t>(b + 1), static_cast<char32_t>(b), 50};
+    second[b] = PdfGlyph{static_cast<std::uint16_t>(b + 400), static_cast<char32_t>(0x400 + b), 50};
+  }
+  first['~'].index = 0;                               // the face lacks it
+  first['#'] = PdfGlyph{first['+'].index, U'#', 60};  // '+''s glyph, wider
+  std::string every_byte;
+  for (int b = 1; b < 256; ++b) every_byte += static_cast<char>(b);
+  std::string long_run;
+  while (long_run.size() < 700) long_run += "ab(c)\\d";
+  struct Draw {
+    const PdfWriter::ByteGlyphs* table;
+    std::uint64_t number;
+    std::string text;
+  };
+  const Draw draws[] = {
+      {&first, 1, "Hello (world) and \\ back\rslash"},
+      {&first, 1, "a+b#c~d ~~e#"},
+      {&first, 1, long_run},
+      {&first, 1, every_byte},
+      {&second, 2, every_byte},
+      {&second, 2, "line two"},
+      {&first, 3, "#+#+ again"},
+  };
+  for (PdfWriter* writer : {&list, &bytes}) writer->BeginPage(A4());
+  float baseline = 100;
+  for (const Draw& draw : draws) {
+    std::vector<PdfGlyph> glyphs;
+    for (const char c : draw.text) glyphs.push_back((*draw.table)[static_cast<unsigned char>(c)]);
+    list.Text(list_face, 83, 10, baseline, glyphs);
+    bytes.Text(bytes_face, 83, 10, baseline, draw.text, *draw.table, draw.number);
+    baseline += 94;
+  }
+  for (PdfWriter* writer : {&list, &bytes}) {
+    writer->EndPage();
+    writer->Finish();
+  }
+  const std::regex date(R"(/CreationDate \([^)]*\))");
+  EXPECT_EQ(std::regex_replace(by_bytes.bytes, date, ""), std::regex_replace(by_list.bytes, date, ""));
+}
+
+}  // namespace
