@@ -345,15 +345,36 @@ site_kestrin_env() {
     LC_ALL=C LANG=C QT_QPA_PLATFORM=offscreen CUPS_SERVER="$SITE_SERVER:$SITE_PORT"
 }
 
-# A queue run of Kestrin on workstation I ("kestrin x"), at most $2 seconds (default
-# 60); its exit code (124 when it had to be stopped).
+# The command line of a queue run on workstation I ("kestrin x"), stopped after $2
+# seconds (exit code 124), as the user SITE_USER when set (who then owns the
+# workstation's folders).
+site_kestrin_command() {
+  local i=$1 seconds=$2
+  local app user=()
+  app=$(site_app "$i")
+  if [ -n "${SITE_USER:-}" ]; then
+    chown -R "$SITE_USER:" "$site_folder/ws$i"
+    user=(setpriv --reuid="$SITE_USER" --regid="$(id -g "$SITE_USER")" --clear-groups)
+  fi
+  # shellcheck disable=SC2046
+  echo ip netns exec "$(site_ws_ns "$i")" "${user[@]}" env -i PATH=/usr/bin:/bin $(site_kestrin_env "$i") \
+    timeout -k 5 "$seconds" "$app/kestrin" x
+}
+
+# A queue run of Kestrin on workstation I, at most $2 seconds (default 60); its exit
+# code (124 when it had to be stopped).
 site_kestrin() {
   local i=$1 seconds=${2:-60}
-  local app
-  app=$(site_app "$i")
   # shellcheck disable=SC2046
-  (cd "$app" && ip netns exec "$(site_ws_ns "$i")" env -i PATH=/usr/bin:/bin $(site_kestrin_env "$i") \
-    timeout -k 5 "$seconds" "$app/kestrin" x </dev/null >/dev/null 2>&1)
+  (cd "$(site_app "$i")" && $(site_kestrin_command "$i" "$seconds") </dev/null >/dev/null 2>&1)
+}
+
+# The same on a terminal of its own (a pseudo-terminal: where a program would ask for
+# a password), whose output goes to file $3; the run's exit code.
+site_kestrin_on_terminal() {
+  local i=$1 seconds=$2 transcript=$3
+  (cd "$(site_app "$i")" && script -q -e -c "$(site_kestrin_command "$i" "$seconds")" "$transcript" \
+    </dev/null >/dev/null 2>&1)
 }
 
 # Forgets what the printers have kept so far.
