@@ -21,7 +21,7 @@
 #   site_stop_server / site_start_server   the server goes away and comes back
 #   site_received QUEUE             the documents a printer kept, one path a line
 #   site_settle SECONDS             waits until the server has no job left
-#   site_stop                       removes the site
+#   site_stop                       removes the site and FOLDER (SITE_KEEP=1 keeps FOLDER)
 #
 # Options, set before site_begin: SITE_TLS=1 (the server asks for encryption; its
 # certificate in FOLDER/server/etc/ssl), SITE_AUTH_QUEUE=NAME (a third queue, on the
@@ -377,6 +377,58 @@ site_kestrin_on_terminal() {
     </dev/null >/dev/null 2>&1)
 }
 
+# kestrin.exe on workstation I under Wine: the program in FOLDER/wsI/win with its PRINT
+# folder, and a copy of the Wine prefix $3 of this workstation's own (Wine keeps the
+# printers it finds in the prefix's registry).
+site_install_wine_kestrin() {
+  local i=$1 program=$2 prefix=$3
+  local dir=$site_folder/ws$i
+  mkdir -p "$dir/win/PRINT"
+  cp "$program" "$dir/win/kestrin.exe"
+  # Linked, not copied, where it can (a prefix is hundreds of megabytes); the files
+  # Wine writes while it runs (its registry) are copies of their own.
+  if cp -al "$prefix" "$dir/prefix" 2>/dev/null; then
+    local file
+    for file in "$dir"/prefix/*.reg "$dir/prefix/.update-timestamp"; do
+      [ -f "$file" ] && cp --remove-destination "$prefix/$(basename "$file")" "$file"
+    done
+  else
+    rm -rf "$dir/prefix"
+    cp -a "$prefix" "$dir/prefix"
+  fi
+  rm -f "$dir/prefix/.update-timestamp.lock"
+}
+site_wine_app() { echo "$site_folder/ws$1/win"; }
+
+# Runs Wine's program $2... on workstation I in its prefix, no display, Wine's messages
+# off, at most SITE_WINE_SECONDS (120).
+site_wine() {
+  local i=$1
+  shift
+  ip netns exec "$(site_ws_ns "$i")" env WINEPREFIX="$site_folder/ws$i/prefix" WINEDEBUG=-all \
+    WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY= CUPS_SERVER="$SITE_SERVER:$SITE_PORT" LC_ALL=C LANG=C \
+    timeout -k 5 "${SITE_WINE_SECONDS:-120}" wine "$@" </dev/null >/dev/null 2>&1
+}
+
+# The printer settings of kestrin.exe on workstation I, as site_store_settings.
+site_wine_store_settings() {
+  local i=$1 printer=$2 copies=$3
+  local file=$site_folder/ws$i/settings.reg key='HKEY_CURRENT_USER\Software\Quillon'
+  {
+    printf 'REGEDIT4\r\n\r\n[-%s\\Kestrin]\r\n\r\n[%s\\Kestrin]\r\n' "$key" "$key"
+    if [ -n "$printer" ]; then printf '"Printer"="%s"\r\n' "$printer"; fi
+    printf '"Copies"=dword:%08x\r\n\r\n' "$copies"
+    printf '[%s\\Debug]\r\n"ExceptionLogging"=dword:00000001\r\n\r\n' "$key"
+  } >"$file"
+  site_wine "$i" regedit /S "$file"
+}
+
+# A queue run of kestrin.exe on workstation I, at most $2 seconds; its exit code.
+site_wine_kestrin() {
+  local i=$1
+  (cd "$(site_wine_app "$i")" && SITE_WINE_SECONDS=$2 site_wine "$i" "$(site_wine_app "$i")/kestrin.exe" x)
+}
+
 # Forgets what the printers have kept so far.
 site_clear_received() { find "$site_folder/printers" -mindepth 2 -maxdepth 2 -type f -delete; }
 
@@ -409,4 +461,8 @@ site_stop() {
     for left in $(ip netns pids "$ns" 2>/dev/null); do kill -9 "$left" 2>/dev/null || true; done
     ip netns del "$ns" 2>/dev/null || true
   done
+  # The folder goes too, unless SITE_KEEP asks to look at it.
+  if [ -n "$site_folder" ] && [ -z "${SITE_KEEP:-}" ] && [ -f "$site_folder/server/etc/cupsd.conf" ]; then
+    rm -rf "$site_folder"
+  fi
 }

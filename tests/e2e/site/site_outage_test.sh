@@ -44,6 +44,7 @@ host() {
     touch -d "@$((1700000000 + n))" "$spool/job$(printf %03d "$n").txt"
     site_kestrin "$i" 60 || failed=$((failed + 1))
     runs=$((runs + 1))
+    echo "$n" >"$folder/ws$i/written"
   done
   local deadline=$((SECONDS + 120))
   while [ -n "$(ls "$spool")" ] && [ "$SECONDS" -lt "$deadline" ]; do
@@ -60,12 +61,11 @@ for ((i = 1; i <= workstations; i++)); do
   host "$i" &
   pids+=($!)
 done
-# The outage: once about a third of the jobs are written.
+# The outage: once the hosts have written about a third of the jobs.
 third=$((workstations * jobs / 3))
-for ((t = 0; t < 600; t++)); do
-  written=$(find "$folder"/ws*/app/PRINT -name '*.txt' 2>/dev/null | wc -l)
-  printed=$(find "$folder"/printers -type f ! -name '*.prn' | wc -l)
-  [ $((written + printed)) -ge "$third" ] && break
+for ((t = 0; t < 3000; t++)); do
+  written=$(cat "$folder"/ws*/written 2>/dev/null | awk '{ n += $1 } END { print n + 0 }')
+  [ "$written" -ge "$third" ] && break
   sleep 0.1
 done
 echo "stopping the print server for $outage s ($((SECONDS - start)) s into the run)"
@@ -74,7 +74,8 @@ sleep "$outage"
 site_start_server || exit 1
 echo "the print server is back"
 for pid in "${pids[@]}"; do wait "$pid"; done
-expect_true "the server passed every job on" site_settle 300
+# The printers take about a job a second each (the server waits for each to finish).
+expect_true "the server passed every job on" site_settle $((60 + 3 * workstations * jobs))
 elapsed=$((SECONDS - start))
 
 # Every received document's text, one job label a line.

@@ -3,23 +3,45 @@
 # network printers: which printer the stored settings select, and what each printer
 # receives (title, copies, orientation, its paper, the pages).
 #
-#   site_print_test.sh KESTRIN RASTERENC
+#   site_print_test.sh linux KESTRIN RASTERENC
+#   site_print_test.sh wine RASTERENC        (KESTRIN_WINDOWS_EXE, WINEPREFIX set)
 #
-# KESTRIN: the built program (its backend module beside it); RASTERENC: the built
+# linux: the built program (its backend module beside it). wine: the cross-built
+# kestrin.exe under Wine in the workstation, in a copy of the Wine prefix of the
+# test's own (Wine lists the server's queues as its printers and keeps them in the
+# prefix's registry, which the other Wine tests share). RASTERENC: the built
 # kestrin-rasterenc, which makes raster jobs of PBM pages. Root only; skips otherwise.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/checks.sh"
 source "$here/site.sh"
-kestrin=${1:?usage: $0 KESTRIN RASTERENC}
-rasterenc=${2:?usage: $0 KESTRIN RASTERENC}
+mode=${1:-}
+case $mode in
+  linux) kestrin=${2:?}; rasterenc=${3:?} ;;
+  wine) rasterenc=${2:?} ;;
+  *) echo "usage: $0 linux KESTRIN RASTERENC | wine RASTERENC" >&2; exit 2 ;;
+esac
 reason=$(site_missing)
 [ -z "$reason" ] || site_skip "$reason"
+if [ "$mode" = wine ]; then
+  [ -f "${KESTRIN_WINDOWS_EXE:-}" ] || site_skip "KESTRIN_WINDOWS_EXE does not name the cross-built kestrin.exe"
+  [ -f "${WINEPREFIX:-}/system.reg" ] || site_skip "WINEPREFIX does not name a booted Wine prefix (scripts/wine-prefix.sh)"
+  command -v wine >/dev/null || site_skip "Wine is not installed"
+fi
 
 folder=$(mktemp -d /tmp/kestrin-site-XXXXXX)
 site_begin "$folder" 1 || exit 1
-site_install_kestrin 1 "$kestrin"
-spool=$(site_app 1)/PRINT
+if [ "$mode" = linux ]; then
+  site_install_kestrin 1 "$kestrin"
+  spool=$(site_app 1)/PRINT
+  store_settings() { site_store_settings 1 "$1" "$2"; }
+  run_kestrin() { site_kestrin 1 60; }
+else
+  site_install_wine_kestrin 1 "$KESTRIN_WINDOWS_EXE" "$WINEPREFIX"
+  spool=$(site_wine_app 1)/PRINT
+  store_settings() { site_wine_store_settings 1 "$1" "$2"; }
+  run_kestrin() { site_wine_kestrin 1 120; }
+fi
 
 # A raster job of `pages` pages 400 x 100 pixels, all black (four times as wide as high).
 raster_job() {
@@ -34,7 +56,7 @@ raster_job() {
 # then waits for the server to pass every job on.
 run_queue() {
   site_clear_received
-  site_kestrin 1
+  run_kestrin
   expect_eq "exit code" 0 "$?"
   expect_eq "jobs left in the spool folder" "" "$(ls "$spool")"
   expect_eq "files printed to \"Print to PDF\"" "" "$(ls "$folder/ws1/home/PDF" 2>/dev/null)"
@@ -54,7 +76,7 @@ received() {
 echo "== the stored printer selects its queue in any letter case, else the server's default"
 while read -r stored printer size; do
   echo "-- stored \"$stored\""
-  site_store_settings 1 "$stored" 1
+  store_settings "$stored" 1
   printf 'Hello\r\n' >"$spool/note.txt"
   run_queue
   expect_eq "what the printers received" "$printer $size 1" "$(received)"
@@ -70,15 +92,22 @@ SiteNoLongerInstalled $SITE_A4 595x842
 ROWS
 
 echo "== a text job and a raster job: the stored copies, their orientation, their pages"
-site_store_settings 1 "$SITE_LETTER" 2
+store_settings "$SITE_LETTER" 2
 printf 'first page\r\n\f\r\nsecond page\r\n' >"$spool/report.txt"
 touch -d '2024-03-01 12:00' "$spool/report.txt"
 raster_job "$spool/picture.ras" 3
 touch -d '2024-03-01 12:10' "$spool/picture.ras"
 run_queue
 # Portrait text on the Letter sheet, landscape pictures (the page turned), oldest first.
-expect_eq "what the printer received" "$SITE_LETTER 612x792 2
-$SITE_LETTER 792x612 3" "$(received)"
+# Wine's driver may lay the copies into the document itself.
+expected="$SITE_LETTER 612x792 2
+$SITE_LETTER 792x612 3"
+got=$(received)
+if [ "$mode" = wine ] && [ "$got" != "$expected" ]; then
+  expected="$SITE_LETTER 612x792 4
+$SITE_LETTER 792x612 6"
+fi
+expect_eq "what the printer received" "$expected" "$got"
 mapfile -t docs < <(site_received "$SITE_LETTER")
 for doc in "${docs[@]}"; do
   expect_eq "$(basename "$doc"): title" Varnholt "$(pdf_field "$doc" Title)"
