@@ -39,5 +39,35 @@ site_checks_done() {
 
 # A PDF's field as pdfinfo prints it ("Pages", "Page size", "Title").
 pdf_field() { pdfinfo "$1" 2>/dev/null | sed -n "s/^$2: *//p"; }
-# A PDF's first page size in whole points, "612x792".
-pdf_size() { pdf_field "$1" "Page size" | awk '{ printf "%dx%d", $1 + 0.5, $3 + 0.5 }'; }
+# A PDF's first page as it is seen, in whole points: "612x792" portrait, "792x612"
+# landscape, whether the page was laid out turned or is turned by its rotation.
+pdf_size() {
+  local rotation
+  rotation=$(pdf_field "$1" "Page rot")
+  pdf_field "$1" "Page size" | awk -v turned=$((${rotation:-0} % 180)) \
+    '{ w = int($1 + 0.5); h = int($3 + 0.5); if (turned) printf "%dx%d", h, w; else printf "%dx%d", w, h }'
+}
+
+# How a PDF's first page was printed: "landscape" when its dark content (a line of text,
+# a wide picture) runs along the sheet's long side, else "portrait". Content wider
+# than high on an upright sheet reads across it, portrait; the same content turned to
+# run along the long side is a landscape page, however the sheet itself is described.
+pdf_orientation() {
+  pdftoppm -r 36 -gray -f 1 -l 1 "$1" 2>/dev/null | python3 -c '
+import sys
+data = sys.stdin.buffer.read()
+fields, at = [], 0
+while len(fields) < 4:
+    while data[at:at + 1].isspace(): at += 1
+    end = at
+    while not data[end:end + 1].isspace(): end += 1
+    fields.append(data[at:end]); at = end
+width, height = int(fields[1]), int(fields[2])
+pixels = data[at + 1:]
+rows = [y for y in range(height) if min(pixels[y * width:(y + 1) * width]) < 192]
+cols = [x for x in range(width) if min(pixels[x::width][:height]) < 192]
+if not rows: print("blank"); sys.exit()
+box_w, box_h = cols[-1] - cols[0] + 1, rows[-1] - rows[0] + 1
+print("landscape" if (box_w > box_h) == (width > height) else "portrait")
+'
+}

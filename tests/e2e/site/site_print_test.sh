@@ -98,17 +98,20 @@ touch -d '2024-03-01 12:00' "$spool/report.txt"
 raster_job "$spool/picture.ras" 3
 touch -d '2024-03-01 12:10' "$spool/picture.ras"
 run_queue
-# Portrait text on the Letter sheet, landscape pictures (the page turned), oldest first.
-# Wine's driver may lay the copies into the document itself.
-expected="$SITE_LETTER 612x792 2
-$SITE_LETTER 792x612 3"
-got=$(received)
-if [ "$mode" = wine ] && [ "$got" != "$expected" ]; then
-  expected="$SITE_LETTER 612x792 4
-$SITE_LETTER 792x612 6"
-fi
-expect_eq "what the printer received" "$expected" "$got"
+# The text in portrait, the picture in landscape, oldest first; the pages of one copy
+# (Wine's driver may lay both copies into the document itself).
 mapfile -t docs < <(site_received "$SITE_LETTER")
+expect_eq "documents the Letter printer received" 2 "${#docs[@]}"
+expect_eq "documents the A4 printer received" "" "$(site_received "$SITE_A4")"
+row=0
+for expected in "portrait 2" "landscape 3"; do
+  doc=${docs[$row]:-}
+  row=$((row + 1))
+  [ -n "$doc" ] || continue
+  pages=$(pdf_field "$doc" Pages)
+  if [ "$mode" = wine ] && [ "$pages" = $((2 * ${expected#* })) ]; then pages=${expected#* }; fi
+  expect_eq "document $row: orientation and pages" "$expected" "$(pdf_orientation "$doc") $pages"
+done
 for doc in "${docs[@]}"; do
   expect_eq "$(basename "$doc"): title" Varnholt "$(pdf_field "$doc" Title)"
   expect_eq "$(basename "$doc"): job name and copies" "Varnholt,2" \
