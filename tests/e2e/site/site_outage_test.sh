@@ -89,7 +89,10 @@ once=0 lost=0 twice=0 to_pdf=0 waiting=0 runs=0 failed=0
 for ((i = 1; i <= workstations; i++)); do
   for ((n = 1; n <= jobs; n++)); do
     count=$(grep -cx "$(label "$i" "$n")" "$received")
-    if [ "$count" -eq 1 ]; then once=$((once + 1)); elif [ "$count" -eq 0 ]; then lost=$((lost + 1)); else twice=$((twice + 1)); fi
+    if [ "$count" -eq 1 ]; then once=$((once + 1)); elif [ "$count" -eq 0 ]; then lost=$((lost + 1)); else
+      twice=$((twice + 1))
+      echo "printed $count times: $(label "$i" "$n")"
+    fi
   done
   to_pdf=$((to_pdf + $(find "$folder/ws$i/home" -name '*.pdf' 2>/dev/null | wc -l)))
   waiting=$((waiting + $(ls "$(site_app "$i")/PRINT" | wc -l)))
