@@ -63,6 +63,23 @@ DefaultAuthType None
     Order deny,allow
   </Limit>
 </Policy>
+# For queues that a test puts under it (lpadmin -o printer-op-policy=password): jobs
+# need a user name and password (PeerCred is off in cups-files.conf: on the socket,
+# libcups would otherwise prove the user by its peer credentials, with no password).
+<Policy password>
+  JobPrivateAccess all
+  JobPrivateValues none
+  SubscriptionPrivateAccess all
+  SubscriptionPrivateValues none
+  <Limit Create-Job Print-Job Print-URI Validate-Job Send-Document>
+    AuthType Basic
+    Require valid-user
+    Order deny,allow
+  </Limit>
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
 EOF
   cat > "$folder/etc/cups-files.conf" <<EOF
 ServerRoot $folder/etc
@@ -77,6 +94,7 @@ User lp
 Group lp
 SystemGroup root
 FileDevice No
+PeerCred off
 EOF
   # cups-pdf: the system's settings, with file names from the job title and the output
   # and cups-pdf's own spool in the folder.

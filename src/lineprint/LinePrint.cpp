@@ -11,11 +11,25 @@
 
 #include "lineprint/PageGeometry.h"
 #include "lineprint/PrintProg.h"
+#include "platform/Exceptions.h"
 #include "platform/Forms.h"
 #include "platform/OutOfMemory.h"
 #include "platform/SysUtils.h"
 
 namespace {
+
+// Call inside a document operation's catch (...): a printing system that took no
+// document is why the document could not begin, go on or end, and its reason (which
+// printer, what the system said) is what the report needs. It goes on unchanged rather
+// than as the component's own failure, and still as an EPrinter.
+void RethrowPrinterUnavailable() {
+  try {
+    throw;
+  } catch (const EPrinterUnavailable&) {
+    throw;
+  } catch (...) {
+  }
+}
 
 // Device units between neighbouring table columns.
 constexpr int kColumnGap = 30;
@@ -331,6 +345,7 @@ void TLinePrinter::BeginDoc() {
     UpdateLineHeight();
   } catch (...) {
     RethrowOutOfMemory();
+    RethrowPrinterUnavailable();
     throw ELinePrinter("Unable to begin printing.");
   }
   UpdateProgress("Preparing to Print");
@@ -344,6 +359,7 @@ void TLinePrinter::EndDoc() {
       Printer().EndDoc();
     } catch (...) {
       RethrowOutOfMemory();
+      RethrowPrinterUnavailable();
       throw ELinePrinter("Unable to finish printing.");
     }
   } catch (...) {
@@ -359,6 +375,7 @@ int TLinePrinter::NewPage() {
     Printer().NewPage();
   } catch (...) {
     RethrowOutOfMemory();
+    RethrowPrinterUnavailable();
     throw ELinePrinter("Unable to print a new page.");
   }
   StartPage();

@@ -58,7 +58,9 @@ class TPageBorders {
 
 // Raised by the document operations in place of the printer's own failure, with one of
 // the fixed messages "Unable to begin printing.", "Unable to finish printing." and
-// "Unable to print a new page.".
+// "Unable to print a new page.". Two failures pass through unchanged instead: running
+// out of memory, and EPrinterUnavailable (the printing system took no document), whose
+// reason names the printer and what its system said.
 KESTRIN_DECLARE_EXCEPTION(ELinePrinter, EPrinter);
 
 // ---- free functions ----

@@ -42,6 +42,14 @@ class Exception : public std::exception {
   }
 
 KESTRIN_DECLARE_EXCEPTION(EPrinter, Exception);
+// The printing system did not take the document because it could not be reached or
+// accepts no job at all now: a print server that does not answer or refuses the
+// connection, a queue that rejects jobs or is gone, a server that is unavailable or
+// wants credentials or a certificate the program cannot give. The job itself is not
+// at fault, so the queue keeps its file for the next run (SpoolQueue.h). Raised only
+// by printer backends, and only before the printing system has taken the whole
+// document.
+KESTRIN_DECLARE_EXCEPTION(EPrinterUnavailable, EPrinter);
 KESTRIN_DECLARE_EXCEPTION(ERegistryException, Exception);
 KESTRIN_DECLARE_EXCEPTION(EConvertError, Exception);
 KESTRIN_DECLARE_EXCEPTION(EOutOfMemory, Exception);

@@ -57,6 +57,13 @@ class PrintDevice {
   virtual std::vector<std::string> PrinterNames() = 0;
   // Index of the system's default printer in PrinterNames(), -1 when there is none.
   virtual int DefaultPrinter() = 0;
+  // EPrinterUnavailable when PrinterNames() lacks the printing system's own printers
+  // because it did not answer (or none is set up here): a name missing from the list
+  // may then still name a printer. Printers built into the program are always listed.
+  virtual void CheckPrintersListed() {}
+  // EPrinterUnavailable when DefaultPrinter() only stands in for the printing
+  // system's default, which it could not be asked for because it did not answer.
+  virtual void CheckDefaultPrinterKnown() {}
   // Makes printer `index` of PrinterNames() the one that every later call refers to.
   virtual void SelectPrinter(int index) = 0;
 

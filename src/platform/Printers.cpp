@@ -118,6 +118,10 @@ int TPrinter::IndexOfPrinter(const std::string& name) {
   return -1;
 }
 
+void TPrinter::CheckPrintersListed() { device_->CheckPrintersListed(); }
+
+void TPrinter::CheckDefaultPrinterKnown() { device_->CheckDefaultPrinterKnown(); }
+
 void TPrinter::CheckPrinting(bool printing) const {
   if (printing_ != printing) throw EPrinter(printing ? kNotPrinting : kPrinting);
 }

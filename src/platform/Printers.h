@@ -63,6 +63,12 @@ class TPrinter {
   const std::vector<std::string>& Printers();
   // Index of the first entry equal to name without regard to letter case; -1 if none.
   int IndexOfPrinter(const std::string& name);
+  // Raises EPrinterUnavailable when the list lacks the printing system's own printers
+  // because it could not be asked (PrintDevice::CheckPrintersListed).
+  void CheckPrintersListed();
+  // Raises EPrinterUnavailable when the system's default printer could not be asked
+  // for (PrintDevice::CheckDefaultPrinterKnown).
+  void CheckDefaultPrinterKnown();
 
   // Reading resolves -1 to the system's default printer; writing -1 selects it.
   int PrinterIndex();

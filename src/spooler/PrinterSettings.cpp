@@ -38,13 +38,19 @@ StoredPrinterSettings ReadPrinterSettings() {
 void ApplyPrinterSettings(const StoredPrinterSettings& settings) {
   if (!settings.stored) return;
   TPrinter& printer = Printer();
-  printer.SetPrinterIndex(printer.IndexOfPrinter(settings.printer));
+  const int index = printer.IndexOfPrinter(settings.printer);
+  // The default stands in only for a printer that the printing system no longer has,
+  // which only the system's own list can tell.
+  if (index == -1 && !settings.printer.empty()) printer.CheckPrintersListed();
+  printer.SetPrinterIndex(index);
   printer.SetCopies(settings.copies);
 }
 
 void StartPrinter(const StoredPrinterSettings& settings) {
-  Printer();
+  TPrinter& printer = Printer();
   ApplyPrinterSettings(settings);
+  // The jobs print on the default printer: it must be the system's, not a stand-in.
+  if (!settings.stored || settings.printer.empty()) printer.CheckDefaultPrinterKnown();
 }
 
 void LoadPrinterSettings() { ApplyPrinterSettings(ReadPrinterSettings()); }

@@ -17,11 +17,15 @@ StoredPrinterSettings ReadPrinterSettings();
 
 // Selects the stored printer (the first list entry equal to the name without regard
 // to letter case, else the system's default) and the stored copy count on Printer().
-// Nothing stored changes nothing.
+// Nothing stored changes nothing. A stored name missing from a list that lacks the
+// printing system's own printers (it did not answer) raises EPrinterUnavailable
+// instead of selecting the default: that printer may well exist.
 void ApplyPrinterSettings(const StoredPrinterSettings& settings);
 
 // Starts the printer object, and with it the printing system, then applies the
-// settings: what a queue run does once it has a job to print.
+// settings: what a queue run does once it has a job to print. Where no printer is
+// stored, raises EPrinterUnavailable when the system's default printer could not be
+// asked for: the jobs would go to a stand-in.
 void StartPrinter(const StoredPrinterSettings& settings);
 
 // Reads, then applies: both values are read before the printer object is touched, so

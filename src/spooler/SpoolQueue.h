@@ -78,4 +78,9 @@ bool FindOldestJob(std::string& jobPath);
 // writing meanwhile is not deleted and not picked again in the same run. A file that
 // cannot be deleted is remembered (PrintedJobs.h), reported to the exception log when
 // logging is on, and not printed again while it stays unchanged.
+// Kept, not deleted: a job that the printing system never took because it could not
+// be reached or takes no job now (EPrinterUnavailable); the run still ends with that
+// exception, and the next run prints the job. A stored printer missing from a printer
+// list that lacks the printing system's printers (it did not answer) fails the run
+// before any job rather than fall back to another (PrinterSettings.h).
 void ProcessSpool();

@@ -115,11 +115,22 @@ void TSpoolRun::PrintAndDelete(PickedJob& job) {
     } else {
       actions_.printRasterJob(job.path);
     }
+  } catch (const EPrinterUnavailable&) {
+    KeepJobFile(job);
+    throw;
   } catch (...) {
     DeleteJobFile(job);
     throw;
   }
   DeleteJobFile(job);
+}
+
+// The printing system took no document: it could not be reached or takes no job now.
+// The job is not at fault and was never printed, so its file stays for the next run,
+// as every file after it does.
+void TSpoolRun::KeepJobFile(PickedJob& job) {
+  job.file.reset();
+  ClearFaultCleanupFile();
 }
 
 // A file that another process holds open for writing cannot be deleted, as the

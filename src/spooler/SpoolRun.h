@@ -29,7 +29,8 @@ class TSpoolRun {
   // null when none is left. May wait for a file nobody can probe to settle.
   std::unique_ptr<PickedJob> Next();
 
-  // Prints the job and deletes its file, also when the job raises.
+  // Prints the job and deletes its file, also when the job raises, unless the
+  // printing system took no document (EPrinterUnavailable): the file then stays.
   void PrintAndDelete(PickedJob& job);
 
  private:
@@ -38,6 +39,7 @@ class TSpoolRun {
 
   Choice Consider(const SpoolEntry& entry, std::unique_ptr<TJobFile>& file);
   void DeleteJobFile(PickedJob& job);
+  void KeepJobFile(PickedJob& job);
   void ReportUndeletable(const std::string& path);
   void WaitForSettling();
 

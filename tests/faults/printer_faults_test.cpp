@@ -37,9 +37,11 @@ struct FaultCase {
   bool jobDocumentEnded;
   int jobPages;
   RecordingDevice::FailWith failure = RecordingDevice::FailWith::EPrinterError;
+  bool jobKept = false;  // the printing system took no document: the job's file stays
 };
 
 constexpr auto kOutOfMemory = RecordingDevice::FailWith::OutOfMemory;
+constexpr auto kUnavailable = RecordingDevice::FailWith::Unavailable;
 
 // A text job of two pages (a form-feed line between its two lines) and a raster job of
 // two 3 x 3 pages: each job asks for a new page exactly once.
@@ -73,6 +75,25 @@ const FaultCase kCases[] = {
     {"TextBeginDocOutOfMemory", Kind::Text, Op::BeginDoc, 1, "EOutOfMemory", "Out of memory.", 0, false, 0, kOutOfMemory},
     {"TextNewPageOutOfMemory", Kind::Text, Op::NewPage, 1, "EOutOfMemory", "Out of memory.", 1, true, 1, kOutOfMemory},
     {"TextEndDocOutOfMemory", Kind::Text, Op::EndDoc, 1, "EOutOfMemory", "Out of memory.", 1, false, 2, kOutOfMemory},
+    // The printing system took no document (it cannot be reached, or takes no job
+    // now, or the printer went since the settings): the job's file stays for the next
+    // run, and the line printer passes the reason on unchanged.
+    {"RasterSelectPrinterUnavailable", Kind::Raster, Op::SelectPrinter, 1, "EPrinterUnavailable",
+     "Injected failure in SelectPrinter.", 0, false, 0, kUnavailable, true},
+    {"RasterBeginDocUnavailable", Kind::Raster, Op::BeginDoc, 1, "EPrinterUnavailable", "Injected failure in BeginDoc.",
+     0, false, 0, kUnavailable, true},
+    {"RasterNewPageUnavailable", Kind::Raster, Op::NewPage, 1, "EPrinterUnavailable", "Injected failure in NewPage.", 1,
+     true, 1, kUnavailable, true},
+    {"RasterEndDocUnavailable", Kind::Raster, Op::EndDoc, 1, "EPrinterUnavailable", "Injected failure in EndDoc.", 1,
+     false, 2, kUnavailable, true},
+    {"TextSelectPrinterUnavailable", Kind::Text, Op::SelectPrinter, 1, "EPrinterUnavailable",
+     "Injected failure in SelectPrinter.", 0, false, 0, kUnavailable, true},
+    {"TextBeginDocUnavailable", Kind::Text, Op::BeginDoc, 1, "EPrinterUnavailable", "Injected failure in BeginDoc.", 0,
+     false, 0, kUnavailable, true},
+    {"TextNewPageUnavailable", Kind::Text, Op::NewPage, 1, "EPrinterUnavailable", "Injected failure in NewPage.", 1,
+     true, 1, kUnavailable, true},
+    {"TextEndDocUnavailable", Kind::Text, Op::EndDoc, 1, "EPrinterUnavailable", "Injected failure in EndDoc.", 1, false,
+     2, kUnavailable, true},
 };
 
 void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
@@ -125,7 +146,10 @@ TEST_P(PrinterFaults, EndAsTheirOperationDemands) {
 
   EXPECT_EQ(RunProgramBlock(ProcessSpool), c.exitCode);
 
-  EXPECT_FALSE(std::filesystem::exists(job)) << "the job's file goes whatever its outcome";
+  if (c.jobKept)
+    EXPECT_EQ(ReadFile(job), bytes) << "the job's file stays as it was";
+  else
+    EXPECT_FALSE(std::filesystem::exists(job)) << "the job's file goes whatever else its outcome";
   EXPECT_EQ(std::filesystem::exists(waiting), c.exitCode != 0);
   if (c.exitCode != 0) {
     EXPECT_EQ(ReadFile(waiting), bytes);

@@ -146,6 +146,54 @@ TEST_F(PrinterSettingsTest, LoadOfAnUnknownPrinterWithoutDefaultRaises) {
   EXPECT_EQ(RaisedBy(LoadPrinterSettings), "EPrinter: There is no default printer currently selected");
 }
 
+// A printing system that did not answer leaves only the built-in printers in the list.
+// A queue run may still use one of those, but a stored name missing from that list may
+// name a printer of the silent system, and where no name is stored the system's own
+// default is wanted: either fails the start (the jobs stay) instead of taking another
+// printer. Where no printing system is set up on the machine at all, the built-in
+// default stands.
+TEST_F(PrinterSettingsTest, StartWithoutAnAnswerFromThePrintingSystemTakesNoOtherPrinter) {
+  const std::string unreachable = "The print server 192.0.2.1:631 cannot be reached: Connection refused";
+  struct Row {
+    const char* what;
+    std::optional<std::string> values;  // nullopt: no key
+    bool server_expected;               // false: no printing system set up on the machine
+    const char* raised;
+  };
+  const std::string refused = "EPrinterUnavailable: " + unreachable;
+  const Row rows[] = {
+      {"the built-in printer", "\"Printer\"=\"print to pdf\"\n\"Copies\"=dword:2\n", true, ""},
+      {"a queue of the silent server", "\"Printer\"=\"Letter\"\n\"Copies\"=dword:2\n", true, refused.c_str()},
+      {"a queue, no server set up here", "\"Printer\"=\"Letter\"\n\"Copies\"=dword:2\n", false, refused.c_str()},
+      {"no printer stored", "\"Copies\"=dword:2\n", true, refused.c_str()},
+      {"no key", std::nullopt, true, refused.c_str()},
+      {"no printer stored, no server set up here", "\"Copies\"=dword:2\n", false, ""},
+      {"no key, no server set up here", std::nullopt, false, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    RecordingDeviceConfig config;
+    config.printers = {"Print to PDF"};
+    config.default_printer = 0;
+    config.unlisted = unreachable;
+    config.default_unknown = row.server_expected;
+    InstallRecordingDevice(config);
+    if (row.values)
+      Store(*row.values);
+    else
+      scratch.WriteUser(kHeader);
+    EXPECT_EQ(RaisedBy([] { StartPrinter(ReadPrinterSettings()); }), row.raised);
+  }
+  // With the list read, a stored name that is not in it takes the default, as ever.
+  RecordingDeviceConfig answered;
+  answered.printers = {"Alpha", "Print to PDF"};
+  answered.default_printer = 0;
+  InstallRecordingDevice(answered);
+  Store("\"Printer\"=\"Letter\"\n\"Copies\"=dword:2\n");
+  EXPECT_EQ(RaisedBy([] { StartPrinter(ReadPrinterSettings()); }), "");
+  EXPECT_EQ(Printer().PrinterIndex(), 0);
+}
+
 // A queue run reads the settings first and starts the printer only for its first job:
 // reading must not create the printer object (that would start the printing system).
 TEST_F(PrinterSettingsTest, ReadingLeavesThePrinterObjectUnmadeAndStartingMakesIt) {

@@ -172,6 +172,43 @@ TEST_F(SpoolQueueTest, AJobThatRaisesIsDeletedAndEndsTheRun) {
   EXPECT_EQ(SpoolNames(), (std::set<std::string>{"second.txt", "third"}));
 }
 
+// The line between a job's failure and the printing system's: a job that the
+// printing system never took (it could not be reached, or takes no job now) stays
+// with the jobs after it and prints first in the next run; any other failure deletes
+// the job as before.
+TEST_F(SpoolQueueTest, AJobThePrintingSystemNeverTookStaysForTheNextRun) {
+  struct Row {
+    const char* name;
+    std::function<void()> raise;
+    bool kept;
+  };
+  const Row rows[] = {
+      {"unavailable", [] { throw EPrinterUnavailable("The print server cannot be reached"); }, true},
+      {"printer failure", [] { throw EPrinter("The print server cannot be reached"); }, false},
+      {"unreadable job", [] { throw EFOpenError("Cannot open file"); }, false},
+      {"bad job", [] { throw EReadError("Stream read error"); }, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    calls_.clear();
+    Job("first", t0);
+    Job("second.txt", t0 + kDay);
+    onPrint_ = [&row](const std::string&) { row.raise(); };
+    EXPECT_ANY_THROW(ProcessSpool()) << "the job's exception ends the run";
+    const std::set<std::string> waiting =
+        row.kept ? std::set<std::string>{"first", "second.txt"} : std::set<std::string>{"second.txt"};
+    EXPECT_EQ(SpoolNames(), waiting);
+
+    onPrint_ = nullptr;
+    calls_.clear();
+    ProcessSpool();
+    std::vector<JobCall> next = {{"text", "second.txt"}};
+    if (row.kept) next.insert(next.begin(), {"raster", "first"});
+    EXPECT_EQ(calls_, next) << "the next run prints what was kept, oldest first";
+    EXPECT_TRUE(SpoolNames().empty());
+  }
+}
+
 TEST_F(SpoolQueueTest, AFileAddedWhileAJobPrintsJoinsTheSameRunByItsOwnStamp) {
   Job("first", t0);
   Job("waiting", t0 + kDay);

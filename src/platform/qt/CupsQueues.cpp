@@ -1,8 +1,8 @@
 #include "platform/qt/CupsQueues.h"
 
 #include <cups/cups.h>
-
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -17,12 +17,14 @@ constexpr double kAnswerTimeoutSeconds = 2.0;
 constexpr double kJobTimeoutSeconds = 30.0;
 constexpr std::size_t kSendChunk = 1 << 16;
 
+// Answers libcups's request for a password: none. An unattended run has nobody to ask,
+// and libcups's own answer would prompt on the terminal, or wait for one.
+const char* NoPassword(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
+
 // A connection to the scheduler whose requests give up after `timeout_seconds`.
 class CupsConnection {
  public:
-  explicit CupsConnection(double timeout_seconds = kAnswerTimeoutSeconds)
-      : http_(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                           kConnectTimeoutMs, nullptr)) {
+  explicit CupsConnection(double timeout_seconds = kAnswerTimeoutSeconds) : http_(Connect()) {
     if (http_) httpSetTimeout(http_, timeout_seconds, GiveUp, nullptr);
   }
   ~CupsConnection() {
@@ -37,8 +39,49 @@ class CupsConnection {
   // Called when a request has waited its timeout: 0 abandons it.
   static int GiveUp(http_t*, void*) { return 0; }
 
+  static http_t* Connect() {
+    // Per thread in libcups; set before the first request, Qt's included.
+    cupsSetPasswordCB2(NoPassword, nullptr);
+    return httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectTimeoutMs, nullptr);
+  }
+
   http_t* http_;
 };
+
+// The scheduler's address as a message names it.
+std::string ServerAddress() {
+  const std::string server = cupsServer();
+  if (!server.empty() && server.front() == '/') return server;
+  return server + ":" + std::to_string(ippPort());
+}
+
+// Whether the failed request on `http` (null: no connection was made) shows a
+// scheduler that takes no job now, whatever the job: the connection failed or timed
+// out, or the scheduler answered with a status that every job gets. Anything else
+// (the document's format or size, the job's attributes, a job cancelled) is this
+// job's failure.
+bool NoJobTaken(http_t* http) {
+  if (!http || httpError(http) != 0) return true;
+  switch (cupsLastError()) {
+    case IPP_STATUS_ERROR_FORBIDDEN:
+    case IPP_STATUS_ERROR_NOT_AUTHENTICATED:
+    case IPP_STATUS_ERROR_NOT_AUTHORIZED:
+    case IPP_STATUS_ERROR_NOT_FOUND:
+    case IPP_STATUS_ERROR_GONE:
+    case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
+    case IPP_STATUS_ERROR_TEMPORARY:
+    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
+    case IPP_STATUS_ERROR_BUSY:
+    case IPP_STATUS_ERROR_PRINTER_IS_DEACTIVATED:
+    case IPP_STATUS_ERROR_TOO_MANY_JOBS:
+    case IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED:
+    case IPP_STATUS_ERROR_CUPS_PKI:
+    case IPP_STATUS_ERROR_CUPS_UPGRADE_REQUIRED:
+      return true;
+    default:
+      return false;
+  }
+}
 
 int DotsPerInch(int value, ipp_res_t units) {
   return units == IPP_RES_PER_CM ? (value * 254 + 50) / 100 : value;
@@ -62,26 +105,37 @@ std::string CupsReason() {
   return text && *text ? text : ippErrorString(cupsLastError());
 }
 
-// What ask(dest, info) finds in the scheduler's description of `queue`; 0 when the
+// The scheduler's entry for `queue`; null when it does not know the queue or cannot be
+// asked (cupsLastError says which).
+struct QueueEntry {
+  QueueEntry(http_t* http, const std::string& queue) {
+    const QueueName name = SplitQueueName(queue);
+    dest = cupsGetNamedDest(http, name.name.c_str(), name.instance.empty() ? nullptr : name.instance.c_str());
+  }
+  ~QueueEntry() { cupsFreeDests(dest ? 1 : 0, dest); }
+  QueueEntry(const QueueEntry&) = delete;
+  QueueEntry& operator=(const QueueEntry&) = delete;
+
+  cups_dest_t* dest;
+};
+
+// What ask(dest, info) finds in the scheduler's description of the queue; 0 when the
 // scheduler does not know the queue or describe it.
 template <class Ask>
-int AskAboutQueue(http_t* http, const std::string& queue, Ask ask) {
-  const QueueName name = SplitQueueName(queue);
-  cups_dest_t* dest = cupsGetNamedDest(http, name.name.c_str(), name.instance.empty() ? nullptr : name.instance.c_str());
-  if (!dest) return 0;
+int AskAboutQueue(http_t* http, const QueueEntry& queue, Ask ask) {
+  if (!queue.dest) return 0;
   int answer = 0;
-  if (cups_dinfo_t* info = cupsCopyDestInfo(http, dest)) {
-    answer = ask(dest, info);
+  if (cups_dinfo_t* info = cupsCopyDestInfo(http, queue.dest)) {
+    answer = ask(queue.dest, info);
     cupsFreeDestInfo(info);
   }
-  cupsFreeDests(1, dest);
   return answer;
 }
 
-// The most copies one job on `queue` may ask for: the upper end of its
+// The most copies one job on the queue may ask for: the upper end of its
 // "copies-supported" range (1-9999 unless the scheduler's MaxCopies says otherwise);
 // 0 when the scheduler does not say.
-int MostCopies(http_t* http, const std::string& queue) {
+int MostCopies(http_t* http, const QueueEntry& queue) {
   return AskAboutQueue(http, queue, [http](cups_dest_t* dest, cups_dinfo_t* info) {
     ipp_attribute_t* supported = cupsFindDestSupported(http, dest, info, "copies");
     if (!supported) return 0;
@@ -95,26 +149,37 @@ int MostCopies(http_t* http, const std::string& queue) {
 
 }  // namespace
 
-bool CupsAnswers() {
+CupsProbe ProbeCups() {
   CupsConnection connection;
-  if (!connection.get()) return false;
+  const std::string server = cupsServer();
+  if (!connection.get()) {
+    // libcups falls back to "localhost" where this machine has no scheduler socket.
+    const bool own_socket = !server.empty() && server.front() == '/' && access(server.c_str(), F_OK) != 0;
+    if (own_socket || server == "localhost")
+      return {CupsReach::kNoScheduler, "No print server is set up at " + ServerAddress()};
+    return {CupsReach::kUnreachable, "The print server " + ServerAddress() + " cannot be reached: " + CupsReason()};
+  }
   // Any reply, even "no default printer", shows that the scheduler is alive.
   ipp_t* response = cupsDoRequest(connection.get(), ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/");
   const bool answered = response != nullptr || cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND;
   ippDelete(response);
-  return answered;
+  if (answered) return {CupsReach::kAnswers, {}};
+  return {CupsReach::kUnreachable, "The print server " + ServerAddress() + " does not answer: " + CupsReason()};
 }
+
+bool CupsAnswers() { return ProbeCups().reach == CupsReach::kAnswers; }
 
 int CupsDefaultResolution(const std::string& queue) {
   CupsConnection connection;
   if (!connection.get()) return 0;
-  const int dpi = AskAboutQueue(connection.get(), queue, [&](cups_dest_t* dest, cups_dinfo_t* info) {
-    ipp_attribute_t* attr = cupsFindDestDefault(connection.get(), dest, info, "printer-resolution");
-    if (!attr) return 0;
-    int y = 0;
-    ipp_res_t units = IPP_RES_PER_INCH;
-    return DotsPerInch(ippGetResolution(attr, 0, &y, &units), units);
-  });
+  const int dpi =
+      AskAboutQueue(connection.get(), QueueEntry(connection.get(), queue), [&](cups_dest_t* dest, cups_dinfo_t* info) {
+        ipp_attribute_t* attr = cupsFindDestDefault(connection.get(), dest, info, "printer-resolution");
+        if (!attr) return 0;
+        int y = 0;
+        ipp_res_t units = IPP_RES_PER_INCH;
+        return DotsPerInch(ippGetResolution(attr, 0, &y, &units), units);
+      });
   return dpi > 0 ? dpi : 0;
 }
 
@@ -166,10 +231,14 @@ class CupsJob::Stream final : public QIODevice {
 CupsJob::CupsJob(const std::string& queue, const std::string& title, const CupsJobOptions& options)
     : queue_(queue), name_(SplitQueueName(queue).name), connection_(std::make_unique<Connection>()) {
   http_t* http = connection_->get();
-  if (!http) Fail("Cannot start a print job on " + queue_, "the print server does not answer");
+  if (!http)
+    Fail("Cannot start a print job on " + queue_, "the print server " + ServerAddress() + " cannot be reached");
+  // Asked first: cupsCreateJob reports a queue that it cannot find as an internal error.
+  const QueueEntry entry(http, queue_);
+  if (!entry.dest) Fail("Cannot start a print job on " + queue_, CupsReason());
   cups_option_t* list = nullptr;
   // A count beyond the queue's range would have the whole job refused.
-  const int most = MostCopies(http, queue_);
+  const int most = MostCopies(http, entry);
   const int copies = std::max(1, most > 0 ? std::min(options.copies, most) : options.copies);
   int count = cupsAddIntegerOption("copies", copies, 0, &list);
   // Copies come out as whole sets, as the Qt print path has always asked for them.
@@ -200,7 +269,9 @@ void CupsJob::Finish() {
 }
 
 void CupsJob::Fail(const std::string& what, const std::string& reason) {
+  const bool no_job_taken = NoJobTaken(connection_ ? connection_->get() : nullptr);
   Cancel();
+  if (no_job_taken) throw EPrinterUnavailable(what + ": " + reason);
   throw EPrinter(what + ": " + reason);
 }
 

@@ -1,6 +1,11 @@
 // Questions to the CUPS scheduler that Qt Print Support cannot answer, each bounded
 // by a short timeout so that a missing, stopped or hung scheduler never makes the
-// program wait.
+// program wait: a connection is given up after 1 s (httpConnect2's timeout), a
+// question after 2 s and each request of a job after 30 s without progress
+// (httpSetTimeout). Every connection asks for no password: where the scheduler wants
+// credentials that libcups cannot find by itself (a client.conf user with local
+// authentication, a Kerberos ticket), the request fails at once instead of prompting
+// on a terminal or waiting.
 #pragma once
 
 #include <QIODevice>
@@ -8,8 +13,26 @@
 #include <memory>
 #include <string>
 
-// True when a CUPS scheduler answers a request within about two seconds. Without
-// one, the printer list holds only the built-in printers and Qt is never asked.
+// Whether a CUPS scheduler answers at the address libcups uses (CUPS_SERVER,
+// client.conf's ServerName, else this machine's own socket or "localhost").
+enum class CupsReach {
+  kAnswers,
+  // No scheduler is set up on this machine: the address is a local socket that does
+  // not exist, or libcups's own "localhost" that nobody serves.
+  kNoScheduler,
+  // A scheduler that should be there does not answer: refused, silent past the
+  // timeouts, unknown host, or a secure connection that could not be made.
+  kUnreachable,
+};
+struct CupsProbe {
+  CupsReach reach = CupsReach::kNoScheduler;
+  std::string problem;  // why it does not answer, naming the address; empty when it does
+};
+
+// Asks the scheduler once (within about three seconds). Without an answer, the
+// printer list holds only the built-in printers and Qt is never asked.
+CupsProbe ProbeCups();
+// True when ProbeCups() finds a scheduler that answers.
 bool CupsAnswers();
 
 // The default resolution in dots per inch that CUPS reports for `queue`, or 0 when
@@ -26,7 +49,11 @@ struct CupsJobOptions {
 // One job on a CUPS queue. The job is created with the object, and its PDF document
 // streams to the scheduler while it is written, so a queue that is missing or does not
 // accept jobs fails at once, and the document never waits on disk or in memory.
-// Every failure is an EPrinter that carries the scheduler's reason.
+// Every failure carries the scheduler's reason. It is an EPrinterUnavailable when the
+// scheduler took no document because it could not be reached or takes no job now
+// (the connection failed or timed out, the queue is gone or rejects jobs, the
+// scheduler is unavailable or busy, it wants credentials or a secure connection that
+// cannot be had); any other failure is an EPrinter.
 class CupsJob {
  public:
   // Creates the job titled `title` on `queue` ("name" or "name/instance") and opens

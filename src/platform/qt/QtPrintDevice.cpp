@@ -170,14 +170,25 @@ QtPrintDevice::~QtPrintDevice() = default;
 void QtPrintDevice::LoadPrinters() {
   if (loaded_) return;
   loaded_ = true;
-  if (CupsAnswers()) {
+  CupsProbe cups = ProbeCups();
+  if (cups.reach == CupsReach::kAnswers) {
     RequireQtApplication();  // Qt Print Support lists the queues
     const QString default_name = QPrinterInfo::defaultPrinterName();
     for (const QString& name : QPrinterInfo::availablePrinterNames()) {
       if (name == default_name) default_ = static_cast<int>(names_.size());
       names_.push_back(name.toStdString());
     }
+    // Qt cannot tell a scheduler with no queues from one that went while it asked: a
+    // scheduler that no longer answers has not given the whole list.
+    const CupsProbe after = ProbeCups();
+    if (after.reach != CupsReach::kAnswers) {
+      cups = {CupsReach::kUnreachable, after.problem};
+      names_.clear();
+      default_ = -1;
+    }
   }
+  unlisted_ = cups.problem;
+  default_unknown_ = cups.reach == CupsReach::kUnreachable;
   if (default_ < 0) default_ = static_cast<int>(names_.size());
   names_.push_back(kPdfPrinterName);
 }
@@ -190,6 +201,16 @@ std::vector<std::string> QtPrintDevice::PrinterNames() {
 int QtPrintDevice::DefaultPrinter() {
   LoadPrinters();
   return default_;
+}
+
+void QtPrintDevice::CheckPrintersListed() {
+  LoadPrinters();
+  if (!unlisted_.empty()) throw EPrinterUnavailable(unlisted_);
+}
+
+void QtPrintDevice::CheckDefaultPrinterKnown() {
+  LoadPrinters();
+  if (default_unknown_) throw EPrinterUnavailable(unlisted_);
 }
 
 bool QtPrintDevice::PdfSelected() const { return selected_ == static_cast<int>(names_.size()) - 1; }
@@ -213,8 +234,9 @@ void QtPrintDevice::SelectPrinter(int index) {
   auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
   printer->setPrinterName(name);
   if (!printer->isValid()) {
+    // Listed a moment ago: the queue has gone since, or the scheduler with it.
     selected_ = -1;
-    Fail("The printer " + names_[index] + " is not available");
+    throw EPrinterUnavailable("The printer " + names_[index] + " is not available");
   }
   const int dpi = CupsDefaultResolution(names_[index]);
   printer->setResolution(dpi > 0 ? dpi : kQueueResolution);

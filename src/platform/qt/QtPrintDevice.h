@@ -7,6 +7,12 @@
 // pages are drawn. It carries the document title as its name, the copy count, the
 // orientation and the paper.
 //
+// Without an answer from CUPS the list holds "Print to PDF" alone, which stands as
+// the default printer; CheckPrintersListed then raises EPrinterUnavailable. So does
+// CheckDefaultPrinterKnown, unless no scheduler is set up on the machine at all
+// (libcups's address is a local socket that does not exist, or its own fallback
+// "localhost" refuses): where one should answer, the default is its, not ours.
+//
 // A CUPS queue prints at the resolution CUPS reports as its default (600 dpi when it
 // reports none) on its default paper with the smallest margins it allows. "Print to
 // PDF" prints at 600 dpi on the locale's paper (LC_PAPER) with a 1/4 inch unprintable
@@ -47,6 +53,8 @@ class QtPrintDevice final : public PrintDevice {
 
   std::vector<std::string> PrinterNames() override;
   int DefaultPrinter() override;
+  void CheckPrintersListed() override;
+  void CheckDefaultPrinterKnown() override;
   void SelectPrinter(int index) override;
   int Copies() override;
   void SetCopies(int copies) override;
@@ -85,6 +93,9 @@ class QtPrintDevice final : public PrintDevice {
   std::vector<std::string> names_;  // CUPS queues, then "Print to PDF"
   int default_ = -1;
   int selected_ = -1;
+  // Why the CUPS queues are not in names_; empty when CUPS listed them.
+  std::string unlisted_;
+  bool default_unknown_ = false;  // the scheduler that names the default did not answer
 
   std::unique_ptr<QPrinter> queue_;  // the selected CUPS queue's paper, margins and resolution
   QPageLayout pdf_layout_;

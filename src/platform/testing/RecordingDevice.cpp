@@ -52,6 +52,7 @@ void RecordingDevice::Enter(Op op) {
   const std::string message = std::string("Injected failure in ") + OpName(op);
   if (it->second.kind == FailWith::StdRuntimeError) throw std::runtime_error(message);
   if (it->second.kind == FailWith::OutOfMemory) throw std::bad_alloc();
+  if (it->second.kind == FailWith::Unavailable) throw EPrinterUnavailable(message);
   throw EPrinter(message);
 }
 
@@ -64,6 +65,14 @@ RecordingDevice::Page& RecordingDevice::CurrentPage() {
 std::vector<std::string> RecordingDevice::PrinterNames() { return config_.printers; }
 
 int RecordingDevice::DefaultPrinter() { return config_.default_printer; }
+
+void RecordingDevice::CheckPrintersListed() {
+  if (!config_.unlisted.empty()) throw EPrinterUnavailable(config_.unlisted);
+}
+
+void RecordingDevice::CheckDefaultPrinterKnown() {
+  if (config_.default_unknown) throw EPrinterUnavailable(config_.unlisted);
+}
 
 void RecordingDevice::SelectPrinter(int index) {
   Enter(Op::SelectPrinter);

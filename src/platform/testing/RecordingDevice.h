@@ -24,6 +24,11 @@ struct RecordingDeviceConfig {
   TTextMetric metrics{48, 35, 13, 0};
   int copies = 1;
   bool has_device_settings = true;  // false: Copies fails as unsupported
+  // Not empty: the printing system did not answer, so `printers` lacks its printers
+  // (CheckPrintersListed raises EPrinterUnavailable with this text); with
+  // `default_unknown`, so does CheckDefaultPrinterKnown.
+  std::string unlisted;
+  bool default_unknown = false;
 };
 
 class RecordingDevice final : public PrintDevice {
@@ -32,7 +37,8 @@ class RecordingDevice final : public PrintDevice {
     SelectPrinter, Copies, SetCopies, SetOrientation, DeviceCaps, BeginDoc, NewPage, EndDoc,
     SelectFont, TextMetrics, TextWidth, TextOut, SetBkMode, SetPenWidth, MoveTo, LineTo, StretchDraw
   };
-  enum class FailWith { EPrinterError, StdRuntimeError, OutOfMemory };
+  // Unavailable: EPrinterUnavailable, as a printing system that took no document.
+  enum class FailWith { EPrinterError, StdRuntimeError, OutOfMemory, Unavailable };
 
   struct Text { int x, y; std::string text; DeviceFont font; };
   struct Line { int x1, y1, x2, y2, pen_width; };
@@ -54,7 +60,8 @@ class RecordingDevice final : public PrintDevice {
   explicit RecordingDevice(RecordingDeviceConfig config = {});
 
   // The next calls of op fail: after `skip` successful calls, every call throws
-  // (EPrinter "Injected failure in <op>", std::runtime_error, or std::bad_alloc).
+  // (EPrinter "Injected failure in <op>", std::runtime_error, std::bad_alloc, or
+  // EPrinterUnavailable "Injected failure in <op>").
   void FailOn(Op op, int skip = 0, FailWith kind = FailWith::EPrinterError);
   void ClearFailures() { failures_.clear(); }
 
@@ -70,6 +77,8 @@ class RecordingDevice final : public PrintDevice {
 
   std::vector<std::string> PrinterNames() override;
   int DefaultPrinter() override;
+  void CheckPrintersListed() override;
+  void CheckDefaultPrinterKnown() override;
   void SelectPrinter(int index) override;
   int Copies() override;
   void SetCopies(int copies) override;

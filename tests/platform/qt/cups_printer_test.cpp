@@ -1,8 +1,7 @@
-// The CUPS queues in the printer list, and a list that never waits for a scheduler
-// that is missing or does not answer.
-#include <gtest/gtest.h>
-
+// The CUPS queues in the printer list, a list that never waits for a scheduler that
+// is missing or does not answer, and which failures of CUPS mean that it took no job.
 #include <cups/cups.h>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -14,6 +13,8 @@
 #include "platform/Printers.h"
 #include "platform/qt/CupsQueues.h"
 #include "platform/qt/QtPrintDevice.h"
+#include "support/CupsScheduler.h"
+#include "support/DeadServers.h"
 #include "support/QtTestEnvironment.h"
 
 namespace {
@@ -49,6 +50,17 @@ class SilentServer {
   int fd_ = -1;
 };
 
+// What a raising call raised: "Class: message", or empty.
+template <class Call>
+std::string Raised(Call call) {
+  try {
+    call();
+  } catch (const Exception& e) {
+    return std::string(e.ClassName()) + ": " + e.Message();
+  }
+  return "";
+}
+
 std::vector<std::string> ListOfFreshDevice() {
   QtPrintDevice device;
   EXPECT_EQ(device.DefaultPrinter(), static_cast<int>(device.PrinterNames().size()) - 1);
@@ -66,6 +78,39 @@ TEST(CupsPrinterList, OnlyPrintToPdfWhenTheSchedulerDoesNotAnswer) {
   SilentServer silent;
   CupsServerOverride hung(silent.Path());
   EXPECT_EQ(ListOfFreshDevice(), std::vector<std::string>{"Print to PDF"});
+}
+
+// Without an answer the list holds "Print to PDF" alone, but says that it lacks the
+// scheduler's queues; the default stands in only where no scheduler is set up here.
+TEST(CupsPrinterList, SaysWhenItLacksTheQueuesOfASchedulerThatShouldAnswer) {
+  const SilentServer silent;
+  const DeadSocket dead(qt_test::Home() / "dead.sock");
+  const LoopbackPort hung(true), refused(false);
+  const struct {
+    const char* what;
+    std::string server;
+    const char* problem;  // in the message
+    bool default_known;
+  } rows[] = {
+      {"no socket: no scheduler set up", (qt_test::Home() / "no-such.sock").string(), "No print server is set up at",
+       true},
+      {"socket of a dead scheduler", dead.Path(), "cannot be reached", false},
+      {"socket of a hung scheduler", silent.Path(), "does not answer", false},
+      {"loopback port refused", refused.Server(), "cannot be reached", false},
+      {"loopback port hung", hung.Server(), "does not answer", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    CupsServerOverride server(row.server);
+    QtPrintDevice device;
+    EXPECT_EQ(device.PrinterNames(), std::vector<std::string>{"Print to PDF"});
+    EXPECT_EQ(device.DefaultPrinter(), 0);
+    const std::string unlisted = Raised([&] { device.CheckPrintersListed(); });
+    EXPECT_EQ(unlisted.rfind("EPrinterUnavailable: ", 0), 0u) << unlisted;
+    EXPECT_NE(unlisted.find(row.problem), std::string::npos) << unlisted;
+    EXPECT_NE(unlisted.find(row.server), std::string::npos) << unlisted;
+    EXPECT_EQ(Raised([&] { device.CheckDefaultPrinterKnown(); }).empty(), row.default_known);
+  }
 }
 
 class CupsQueue : public testing::Test {
@@ -120,6 +165,48 @@ TEST_F(CupsQueue, CopiesAreASixteenBitCount) {
   EXPECT_EQ(Printer().Copies(), 1);
   Printer().SetCopies(65538);
   EXPECT_EQ(Printer().Copies(), 2);
+}
+
+// The line between a job that CUPS took and one it did not, drawn on the tests' own
+// scheduler: after the queue was chosen, it stops accepting jobs, is deleted, or wants
+// a password that nobody gives (the job is refused at once, with no prompt): the
+// document fails to begin with EPrinterUnavailable naming the queue. A stopped queue
+// still takes the job, to print it once started.
+TEST_F(CupsQueue, AQueueThatTakesNoJobFailsTheDocumentAsUnavailable) {
+  if (!cups_test::SchedulerAnswers()) GTEST_SKIP() << cups_test::kNoScheduler;
+  const struct {
+    const char* what;
+    const char* change;  // an admin command, completed by the queue's name
+    bool taken;
+  } rows[] = {
+      {"rejecting jobs", "cupsreject ", false},
+      {"deleted", "lpadmin -x ", false},
+      {"wanting a password", "lpadmin -o printer-op-policy=password -p ", false},
+      {"stopped", "cupsdisable ", true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    cups_test::TemporaryQueue queue;
+    ASSERT_TRUE(queue.Created());
+    ReplacePrinterDevice(std::make_unique<QtPrintDevice>());
+    Printer().SetPrinterIndex(Printer().IndexOfPrinter(queue.Name()));
+    Printer().SetOrientation(poPortrait);
+    const int before = cups_test::LatestJobId();
+    ASSERT_TRUE(cups_test::Admin(row.change + queue.Name()));
+    const std::string raised = Raised([] {
+      Printer().BeginDoc();
+      Printer().EndDoc();
+    });
+    const std::vector<int> jobs = cups_test::JobsAfter(before);
+    if (row.taken) {
+      EXPECT_EQ(raised, "");
+      EXPECT_EQ(jobs.size(), 1u);
+      for (int id : jobs) cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.Name().c_str(), id, 1);
+      continue;
+    }
+    EXPECT_EQ(raised.rfind("EPrinterUnavailable: Cannot start a print job on " + queue.Name() + ": ", 0), 0u) << raised;
+    EXPECT_TRUE(jobs.empty()) << "CUPS holds a job";
+  }
 }
 
 }  // namespace

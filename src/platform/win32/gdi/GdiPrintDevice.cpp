@@ -26,6 +26,43 @@ std::string LastErrorReason() {
   return text.empty() ? "" : ": " + text;
 }
 
+// Whether GDI's failure to open a printer's document context or start its document
+// shows a printing system that takes no document now, whatever the document: the
+// print server of a printer connection cannot be reached or its spooler does not
+// answer, the printer is gone, the server refuses us, or the local spooler service is
+// stopped. Everything else (out of memory or disk, a driver's own failure, no error
+// said at all) is this document's failure.
+bool NoDocumentTaken(DWORD error) {
+  switch (error) {
+    case ERROR_BAD_NETPATH:           // 53: the server's name is not found
+    case ERROR_BAD_NET_NAME:          // 67: the share (the printer) is not found
+    case ERROR_NETNAME_DELETED:       // 64: the connection went away
+    case ERROR_UNEXP_NET_ERR:         // 59
+    case ERROR_REM_NOT_LIST:          // 51: the server is not listening
+    case ERROR_NETWORK_UNREACHABLE:   // 1231
+    case ERROR_HOST_UNREACHABLE:      // 1232
+    case ERROR_CONNECTION_REFUSED:    // 1225
+    case ERROR_SEM_TIMEOUT:           // 121: the network timed out
+    case RPC_S_SERVER_UNAVAILABLE:    // 1722: the server's spooler does not answer
+    case RPC_S_SERVER_TOO_BUSY:       // 1723
+    case RPC_S_CALL_FAILED:           // 1726
+    case ERROR_INVALID_PRINTER_NAME:  // 1801: the printer is gone
+    case ERROR_PRINTER_DELETED:       // 1905
+    case ERROR_ACCESS_DENIED:         // 5: the server refuses our documents
+    case ERROR_SERVICE_NOT_ACTIVE:    // 1062: the spooler service is stopped
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Raises the failure to open or start a document, as EPrinterUnavailable when the
+// printing system took no document (see above).
+[[noreturn]] void FailToStart(DWORD error, const std::string& message) {
+  if (NoDocumentTaken(error)) throw EPrinterUnavailable(message);
+  Fail(message);
+}
+
 // A pen of the given width in black; width 0 is GDI's one-pixel cosmetic pen.
 HPEN BlackPen(int width) { return CreatePen(PS_SOLID, width, RGB(0, 0, 0)); }
 
@@ -196,14 +233,15 @@ void GdiPrintDevice::BeginDoc(const std::string& title) {
   RequireSelection();
   if (document_) Fail(kPrinting);
   document_ = CreateDCA(nullptr, names_[selected_].c_str(), nullptr, SettingsOrNull());
-  if (!document_) Fail(kInvalidPrinter);
+  if (!document_) FailToStart(GetLastError(), kInvalidPrinter);
   DOCINFOA info{};
   info.cbSize = sizeof info;
   info.lpszDocName = title.c_str();
   if (StartDocA(document_, &info) <= 0) {
+    const DWORD error = GetLastError();
     const std::string reason = LastErrorReason();
     CloseDocument();
-    Fail("Cannot start the document on " + names_[selected_] + reason);
+    FailToStart(error, "Cannot start the document on " + names_[selected_] + reason);
   }
   if (StartPage(document_) <= 0) FailOnDocument("Cannot start the first page on ");
 }

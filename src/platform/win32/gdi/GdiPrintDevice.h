@@ -8,7 +8,11 @@
 // them. Between documents an information context answers the device caps and measures
 // text; each document gets a device context of its own (StartDocA ... EndDoc, AbortDoc
 // when the document cannot be finished). Device pixels are GDI's: the origin is the
-// corner of the printable area. Every failure is an EPrinter.
+// corner of the printable area. Every failure is an EPrinter; a document context or
+// document that cannot be started because the printing system cannot be reached or
+// takes no document now (a printer connection whose server is unreachable, a printer
+// gone, access refused, the spooler stopped: the system errors listed in the source)
+// is an EPrinterUnavailable.
 #pragma once
 
 #include "platform/win32/Win32Api.h"
