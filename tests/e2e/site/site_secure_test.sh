@@ -5,7 +5,11 @@
 # fail at once and cleanly: exit code 1, a log entry with the reason, no password
 # prompt on its terminal, no hang, nothing printed.
 #
-#   site_secure_test.sh KESTRIN
+#   site_secure_test.sh KESTRIN trusted|untrusted|password
+#
+# trusted: the workstation holds the server's certificate; untrusted: it holds another
+# one under the server's name (what it sees when something else answers at that
+# address); password: a queue behind AuthType Basic. Each builds its own site.
 #
 # Kestrin runs as an ordinary user ("nobody"), as on a workstation: libcups keeps the
 # certificates a user trusts in ~/.cups/ssl/<server>.crt (root's store would be the
@@ -17,7 +21,8 @@ source "$here/checks.sh"
 SITE_TLS=1
 SITE_AUTH_QUEUE=SiteAuth
 source "$here/site.sh"
-kestrin=${1:?usage: $0 KESTRIN}
+kestrin=${1:?usage: $0 KESTRIN trusted|untrusted|password}
+case=${2:?usage: $0 KESTRIN trusted|untrusted|password}
 reason=$(site_missing)
 [ -z "$reason" ] || site_skip "$reason"
 command -v script >/dev/null || site_skip "script (util-linux) is not installed"
@@ -65,6 +70,8 @@ expect_clean_failure() {
   expect_eq "files printed to \"Print to PDF\"" "" "$(ls "$folder/ws1/home/PDF" 2>/dev/null)"
 }
 
+case $case in
+trusted)
 echo "== encryption required, the workstation trusts the server's certificate: the job prints"
 cp "$server_cert" "$store/$SITE_SERVER.crt"
 site_store_settings 1 "$SITE_LETTER" 1
@@ -75,6 +82,8 @@ expect_eq "jobs left in the spool folder" "" "$(ls "$app/PRINT")"
 expect_true "the server passed every job on" site_settle 60
 expect_eq "documents the Letter printer received" 1 "$(site_received "$SITE_LETTER" | wc -l)"
 
+;;
+untrusted)
 echo "== a certificate the workstation does not trust: no job reaches the server"
 cp "$folder/other.crt" "$store/$SITE_SERVER.crt"
 printf 'Hello\r\n' >"$app/PRINT/note.txt"
@@ -84,13 +93,17 @@ site_settle 30
 expect_eq "documents the printers received, later" "" "$(site_received "$SITE_A4"; site_received "$SITE_LETTER")"
 cat "$app/kestrin.log" 2>/dev/null | head -5
 
+;;
+password)
 echo "== a queue that asks for a password: no prompt, no wait"
 cp "$server_cert" "$store/$SITE_SERVER.crt"
 site_store_settings 1 "$SITE_AUTH_QUEUE" 1
-rm -f "$app"/PRINT/*
 printf 'Hello\r\n' >"$app/PRINT/note.txt"
 result=$(run_on_terminal)
 expect_clean_failure "$result" "$SITE_AUTH_QUEUE"
 expect_true "the log gives the reason" grep -qiE "auth|password|unauthori|forbidden|credentials" "$app/kestrin.log"
 cat "$app/kestrin.log" 2>/dev/null | head -5
+;;
+*) echo "usage: $0 KESTRIN trusted|untrusted|password" >&2; exit 2 ;;
+esac
 site_checks_done
