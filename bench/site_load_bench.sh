@@ -33,6 +33,8 @@ folder=$(mktemp -d /tmp/kestrin-site-load-XXXXXX)
 site_begin "$folder" "$workstations" || exit 1
 jobs_total=$((workstations * (text_jobs + raster_jobs)))
 
+# Odd workstations print on the A4 printer, even ones on the Letter printer.
+queue_of() { if (($1 % 2)); then echo "$SITE_A4"; else echo "$SITE_LETTER"; fi; }
 text_label() { printf 'WS%02d TEXT%03d' "$1" "$2"; }
 # A raster job's picture: 100 pixels high, its width tells the job (unique per job).
 raster_width() { echo $((200 + $1 * raster_jobs + $2)); }
@@ -102,7 +104,7 @@ report() {  # name submit_ms drain_ms
 echo "== preparing $workstations workstations x ($text_jobs text + $raster_jobs raster) jobs"
 for ((i = 1; i <= workstations; i++)); do
   site_install_kestrin "$i" "$kestrin"
-  site_store_settings "$i" "$SITE_A4" 1
+  site_store_settings "$i" "$(queue_of "$i")" 1
   write_jobs "$i" "$(site_app "$i")/PRINT" "$folder/ws$i/pages"
   cp -r "$(site_app "$i")/PRINT" "$folder/ws$i/lp"
 done
@@ -132,7 +134,7 @@ pids=()
 for ((i = 1; i <= workstations; i++)); do
   (
     for file in "$folder/ws$i/lp"/*.txt "$folder/ws$i/pages"/*.pbm; do
-      site_ws "$i" timeout 60 lp -d "$SITE_A4" -t Varnholt "$file" >/dev/null 2>&1 || echo "lp failed: $file" >&2
+      site_ws "$i" timeout 60 lp -d "$(queue_of "$i")" -t Varnholt "$file" >/dev/null 2>&1 || echo "lp failed: $file" >&2
     done
   ) &
   pids+=($!)

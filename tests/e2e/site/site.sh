@@ -192,6 +192,9 @@ MaxJobs 0
 MaxJobsPerPrinter 0
 MaxJobsPerUser 0
 MaxClients 500
+# A job whose document never came (its client lost the server between the two
+# requests) is given up after 30 s instead of CUPS's 900 s.
+MultipleOperationTimeout 30
 PreserveJobHistory Yes
 DefaultEncryption IfRequested
 <Location />
@@ -442,6 +445,9 @@ site_printer_job() {
 }
 
 site_stop() {
+  # A second signal (timeout sends one to the child and one to its whole group) must
+  # not cut the cleaning short.
+  trap '' INT TERM
   site_stop_server
   local pid
   for pid in "${site_printer_pids[@]}"; do
