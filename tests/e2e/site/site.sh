@@ -297,9 +297,9 @@ site_ws() {
 
 # Waits at most $1 seconds until the server holds no unfinished job; false if it still does.
 site_settle() {
-  local seconds=$1 n
-  for ((n = 0; n < seconds * 5; n++)); do
-    [ -z "$(site_server lpstat -o 2>/dev/null)" ] && return 0
+  local deadline=$((SECONDS + $1))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    [ -z "$(site_server timeout 5 lpstat -o 2>/dev/null)" ] && return 0
     sleep 0.2
   done
   return 1
