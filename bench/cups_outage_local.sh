@@ -11,15 +11,18 @@
 # The scheduler is one of the script's own (scripts/cups.sh, in a temporary folder,
 # stopped and removed at the end); only its socket is used, no network.
 #
-#   bench/cups_outage_local.sh KESTRIN [JOBS] [OUTAGE]
+#   bench/cups_outage_local.sh KESTRIN [JOBS] [OUTAGE] [AFTER]
+#
+# The scheduler stops AFTER seconds (default 1) after the host loop starts.
 #
 # KESTRIN is the program with kestrin-backends.so beside it; both are copied. Run as
 # root (the scheduler needs it).
 set -euo pipefail
 root_dir=$(cd "$(dirname "$0")/.." && pwd)
-program=${1:?usage: $0 KESTRIN [JOBS] [OUTAGE]}
+program=${1:?usage: $0 KESTRIN [JOBS] [OUTAGE] [AFTER]}
 jobs=${2:-50}
 outage=${3:-10}
+after=${4:-1}
 work=$(mktemp -d)
 scheduler=$(mktemp -d /tmp/kestrin-outage-cups-XXXXXX)
 cleanup() {
@@ -62,7 +65,7 @@ host() {
 }
 host &
 host_pid=$!
-sleep 1
+sleep "$after"
 kill -TERM "$(cat "$scheduler/cupsd.pid")"
 while [ -S "$scheduler/cups.sock" ]; do sleep 0.05; done
 stopped=$(date +%s.%N)
