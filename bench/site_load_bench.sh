@@ -60,9 +60,11 @@ check_received() {
   { site_received "$SITE_A4"; site_received "$SITE_LETTER"; } >"$docs"
   : >"$labels"
   : >"$widths"
+  local unreadable=0 width
   while read -r doc; do
     if pdftotext "$doc" - 2>/dev/null | grep -o 'WS[0-9]* TEXT[0-9]*' >>"$labels"; then continue; fi
-    pdfimages -list "$doc" 2>/dev/null | awk 'NR > 2 { print $4 }' | head -1 >>"$widths"
+    width=$(pdfimages -list "$doc" 2>/dev/null | awk 'NR > 2 { print $4; exit }')
+    if [ -n "$width" ]; then echo "$width" >>"$widths"; else unreadable=$((unreadable + 1)); fi
   done <"$docs"
   local once=0 missing=0 twice=0 i n count
   for ((i = 1; i <= workstations; i++)); do
@@ -76,10 +78,11 @@ check_received() {
   local unique_widths
   unique_widths=$(sort -u "$widths" | grep -c .)
   echo "$kind: documents $(grep -c . "$docs") of $jobs_total; text jobs once $once, missing $missing," \
-    "more than once $twice; raster documents $raster_docs ($unique_widths different pictures)"
+    "more than once $twice; raster documents $raster_docs ($unique_widths different pictures);" \
+    "documents with neither a label nor a picture $unreadable"
 }
 
-peak_memory() { sed -n 's/^VmHWM: *//p' "/proc/$site_server_pid/status" 2>/dev/null; }
+peak_memory() { awk '/^VmHWM:/ { print $2, $3 }' "/proc/$site_server_pid/status" 2>/dev/null; }
 
 # Waits until the server has no job left and the printers hold $1 documents (at most
 # 30 minutes); prints the seconds since $2.
@@ -96,7 +99,8 @@ drain() {
 rate() { awk -v n="$1" -v ms="$2" 'BEGIN { printf "%.1f", n * 1000 / ms }'; }
 
 report() {  # name submit_ms drain_ms
-  echo "$1: $jobs_total jobs from $workstations workstations: submitted in $(rate 1 "$2" | awk '{ printf "%.1f", 1 / $1 }') s," \
+  echo "$1: $jobs_total jobs from $workstations workstations: submitted in $(awk -v ms="$2" 'BEGIN { printf "%.1f", ms / 1000 }') s" \
+    "($(rate "$jobs_total" "$2") jobs/s)," \
     "all at the printers after $(awk -v ms="$3" 'BEGIN { printf "%.1f", ms / 1000 }') s:" \
     "$(rate "$jobs_total" "$3") jobs/s through the server; cupsd peak memory $(peak_memory)"
 }
