@@ -22,6 +22,10 @@ linux_packages=(
   cups cups-client cups-bsd printer-driver-cups-pdf ghostscript
   # The progress window's test reads the screen of an X server of its own.
   xvfb x11-apps
+  # The site tests (tests/e2e/site): network namespaces, simulated IPP printers and
+  # ipptool, the message bus the printers' DNS-SD client needs, a pseudo-terminal and
+  # another user for a run, a certificate of another server.
+  iproute2 cups-ipp-utils dbus-daemon bsdutils util-linux openssl
 )
 windows_packages=(
   cmake make g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix googletest
@@ -31,6 +35,8 @@ windows_packages=(
   cups cups-client cups-bsd libcups2 printer-driver-cups-pdf ghostscript poppler-utils
   # The release archive (scripts/release-windows.sh) and its check.
   zip unzip
+  # kestrin.exe on a workstation of the site tests (tests/e2e/site).
+  iproute2 cups-ipp-utils dbus-daemon
 )
 if [ "${1:-}" = windows ]; then
   packages=("${windows_packages[@]}")
