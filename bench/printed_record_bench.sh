@@ -24,16 +24,7 @@ install() {  # FOLDER: the program and its module in FOLDER/app, jobs in FOLDER/
 }
 
 jobs() {  # FOLDER COUNT: COUNT text jobs, a minute old and older
-  python3 - "$1" "$2" <<'PY'
-import os, sys, time
-folder, count = sys.argv[1], int(sys.argv[2])
-base = int(time.time()) - count - 60
-for i in range(1, count + 1):
-    path = os.path.join(folder, "job%d.txt" % i)
-    with open(path, "wb") as f:
-        f.write(b"job %d\r\n" % i)
-    os.utime(path, (base + i, base + i))
-PY
+  python3 "$(dirname "$0")/write_text_jobs.py" "$1" "$2"
 }
 
 run() {  # INSTALLATION READONLY: one queue run of the user whose home is $work/home
