@@ -201,14 +201,13 @@ int CupsDefaultResolution(const std::string& queue) {
   if (!connection.get()) return 0;
   const QueueEntry entry(connection.get(), queue);
   if (!DistrustOf(connection.get()).empty()) return 0;
-  const int dpi =
-      AskAboutQueue(connection.get(), entry, [&](cups_dest_t* dest, cups_dinfo_t* info) {
-        ipp_attribute_t* attr = cupsFindDestDefault(connection.get(), dest, info, "printer-resolution");
-        if (!attr) return 0;
-        int y = 0;
-        ipp_res_t units = IPP_RES_PER_INCH;
-        return DotsPerInch(ippGetResolution(attr, 0, &y, &units), units);
-      });
+  const int dpi = AskAboutQueue(connection.get(), entry, [&](cups_dest_t* dest, cups_dinfo_t* info) {
+    ipp_attribute_t* attr = cupsFindDestDefault(connection.get(), dest, info, "printer-resolution");
+    if (!attr) return 0;
+    int y = 0;
+    ipp_res_t units = IPP_RES_PER_INCH;
+    return DotsPerInch(ippGetResolution(attr, 0, &y, &units), units);
+  });
   return dpi > 0 ? dpi : 0;
 }
 

@@ -56,7 +56,7 @@ printf 'Encryption Required\nTrustOnFirstUse No\nAllowAnyRoot Yes\n' >"$ws/home/
 {
   printf 'Windows Registry Editor Version 5.00\r\n\r\n'
   printf '[HKEY_CURRENT_USER\\Software\\Quillon\\Debug]\r\n"ExceptionLogging"=dword:00000001\r\n\r\n'
-  printf '[HKEY_CURRENT_USER\\Software\\Quillon\\Kestrin]\r\n"Printer"="KestrinPDF"\r\n\r\n'
+  printf '[HKEY_CURRENT_USER\\Software\\Quillon\\Kestrin]\r\n"Printer"="KestrinPDF"\r\n"Copies"=dword:00000001\r\n\r\n'
 } >"$ws/config/quillon/user.reg"
 chown -R "$user:" "$ws"
 
