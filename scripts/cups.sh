@@ -13,6 +13,10 @@
 #                                      by its process id, and removes FOLDER
 #   scripts/cups.sh answers FOLDER  -> exit code 0 when that scheduler answers
 #
+# With KESTRIN_CUPS_TLS_PORT=PORT, `start` also listens on 127.0.0.1:PORT, where
+# clients may encrypt: the scheduler makes a self-signed certificate in
+# FOLDER/etc/ssl on the first encrypted connection.
+#
 # Clients reach it with CUPS_SERVER=FOLDER/cups.sock (libcups, lpadmin, lpstat and
 # the kestrin binary all honour it); scripts/test.sh exports it to the tests.
 #
@@ -45,6 +49,7 @@ write_configuration() {
   # Only the socket: no network port, so it never meets the system's scheduler on 631.
   cat > "$folder/etc/cupsd.conf" <<EOF
 Listen $socket
+${KESTRIN_CUPS_TLS_PORT:+Listen 127.0.0.1:$KESTRIN_CUPS_TLS_PORT}
 Browsing No
 WebInterface No
 LogLevel warn

@@ -105,6 +105,28 @@ std::string CupsReason() {
   return text && *text ? text : ippErrorString(cupsLastError());
 }
 
+// Why the server at the other end of the encrypted connection `http` is not to be
+// trusted; empty when it is, or when the connection is not encrypted. libcups encrypts
+// but does not judge the server's certificate itself, so this asks its trust policy:
+// the certificate stored for the host in ~/.cups/ssl (or the machine's store) must
+// match, and client.conf's TrustOnFirstUse, AllowAnyRoot, ValidateCerts and
+// AllowExpiredCerts decide about one that is new, self-signed or expired. A renewed
+// certificate (one newer than an expired stored one, which libcups then stores) is
+// trusted as libcups's policy allows. A server that requires encryption may have the
+// connection upgraded on its first request: ask after that request and before
+// anything that matters is sent.
+std::string DistrustOf(http_t* http) {
+  if (!http || !httpIsEncrypted(http)) return {};
+  char host[256] = "";
+  httpGetHostname(http, host, sizeof host);
+  cups_array_t* credentials = nullptr;
+  if (httpCopyCredentials(http, &credentials) != 0 || !credentials) return "it shows no certificate";
+  const http_trust_t trust = httpCredentialsGetTrust(credentials, host);
+  httpFreeCredentials(credentials);
+  if (trust == HTTP_TRUST_OK || trust == HTTP_TRUST_RENEWED) return {};
+  return CupsReason();
+}
+
 // The scheduler's entry for `queue`; null when it does not know the queue or cannot be
 // asked (cupsLastError says which).
 struct QueueEntry {
@@ -163,6 +185,11 @@ CupsProbe ProbeCups() {
   ipp_t* response = cupsDoRequest(connection.get(), ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/");
   const bool answered = response != nullptr || cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND;
   ippDelete(response);
+  // An untrusted server's list is not shown: Qt would ask it over libcups's own
+  // connection, which nothing checks.
+  const std::string distrust = DistrustOf(connection.get());
+  if (!distrust.empty())
+    return {CupsReach::kUnreachable, "The print server " + ServerAddress() + " cannot be trusted: " + distrust};
   if (answered) return {CupsReach::kAnswers, {}};
   return {CupsReach::kUnreachable, "The print server " + ServerAddress() + " does not answer: " + CupsReason()};
 }
@@ -172,14 +199,15 @@ bool CupsAnswers() { return ProbeCups().reach == CupsReach::kAnswers; }
 int CupsDefaultResolution(const std::string& queue) {
   CupsConnection connection;
   if (!connection.get()) return 0;
-  const int dpi =
-      AskAboutQueue(connection.get(), QueueEntry(connection.get(), queue), [&](cups_dest_t* dest, cups_dinfo_t* info) {
-        ipp_attribute_t* attr = cupsFindDestDefault(connection.get(), dest, info, "printer-resolution");
-        if (!attr) return 0;
-        int y = 0;
-        ipp_res_t units = IPP_RES_PER_INCH;
-        return DotsPerInch(ippGetResolution(attr, 0, &y, &units), units);
-      });
+  const QueueEntry entry(connection.get(), queue);
+  if (!DistrustOf(connection.get()).empty()) return 0;
+  const int dpi = AskAboutQueue(connection.get(), entry, [&](cups_dest_t* dest, cups_dinfo_t* info) {
+    ipp_attribute_t* attr = cupsFindDestDefault(connection.get(), dest, info, "printer-resolution");
+    if (!attr) return 0;
+    int y = 0;
+    ipp_res_t units = IPP_RES_PER_INCH;
+    return DotsPerInch(ippGetResolution(attr, 0, &y, &units), units);
+  });
   return dpi > 0 ? dpi : 0;
 }
 
@@ -235,6 +263,13 @@ CupsJob::CupsJob(const std::string& queue, const std::string& title, const CupsJ
     Fail("Cannot start a print job on " + queue_, "the print server " + ServerAddress() + " cannot be reached");
   // Asked first: cupsCreateJob reports a queue that it cannot find as an internal error.
   const QueueEntry entry(http, queue_);
+  // Nothing of the job goes to a server that cannot be trusted; it took no document.
+  const std::string distrust = DistrustOf(http);
+  if (!distrust.empty()) {
+    Cancel();
+    throw EPrinterUnavailable("Cannot start a print job on " + queue_ + ": the print server " + ServerAddress() +
+                              " cannot be trusted: " + distrust);
+  }
   if (!entry.dest) Fail("Cannot start a print job on " + queue_, CupsReason());
   cups_option_t* list = nullptr;
   // A count beyond the queue's range would have the whole job refused.

@@ -5,7 +5,11 @@
 // (httpSetTimeout). Every connection asks for no password: where the scheduler wants
 // credentials that libcups cannot find by itself (a client.conf user with local
 // authentication, a Kerberos ticket), the request fails at once instead of prompting
-// on a terminal or waiting.
+// on a terminal or waiting. An encrypted connection (client.conf's Encryption, or a
+// server that requires it) is used only when libcups's trust policy accepts the
+// server's certificate (the one stored for the host in ~/.cups/ssl, TrustOnFirstUse,
+// AllowAnyRoot, ValidateCerts in client.conf); otherwise the server counts as one that
+// cannot be reached, and no job goes to it.
 #pragma once
 
 #include <QIODevice>
@@ -21,7 +25,8 @@ enum class CupsReach {
   // not exist, or libcups's own "localhost" that nobody serves.
   kNoScheduler,
   // A scheduler that should be there does not answer: refused, silent past the
-  // timeouts, unknown host, or a secure connection that could not be made.
+  // timeouts, unknown host, a secure connection that could not be made, or a server
+  // whose certificate is not trusted.
   kUnreachable,
 };
 struct CupsProbe {
@@ -53,7 +58,8 @@ struct CupsJobOptions {
 // scheduler took no document because it could not be reached or takes no job now
 // (the connection failed or timed out, the queue is gone or rejects jobs, the
 // scheduler is unavailable or busy, it wants credentials or a secure connection that
-// cannot be had); any other failure is an EPrinter.
+// cannot be had, its certificate is not trusted: then nothing of the job was sent);
+// any other failure is an EPrinter.
 class CupsJob {
  public:
   // Creates the job titled `title` on `queue` ("name" or "name/instance") and opens
