@@ -25,7 +25,7 @@ linux_packages=(
   # The site tests (tests/e2e/site): network namespaces, simulated IPP printers and
   # ipptool, the message bus the printers' DNS-SD client needs, a pseudo-terminal and
   # another user for a run, a certificate of another server.
-  iproute2 cups-ipp-utils dbus-daemon bsdutils util-linux openssl
+  iproute2 cups-ipp-utils dbus-daemon bsdutils util-linux openssl python3
 )
 windows_packages=(
   cmake make g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix googletest

@@ -86,6 +86,7 @@ expect_eq "documents the Letter printer received" 1 "$(site_received "$SITE_LETT
 untrusted)
 echo "== a certificate the workstation does not trust: no job reaches the server"
 cp "$folder/other.crt" "$store/$SITE_SERVER.crt"
+site_store_settings 1 "$SITE_LETTER" 1
 printf 'Hello\r\n' >"$app/PRINT/note.txt"
 result=$(run_on_terminal)
 expect_clean_failure "$result" "certificate|trust|credentials"
