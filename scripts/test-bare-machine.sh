@@ -103,7 +103,9 @@ unshare --mount --pid --net --fork --mount-proc="$root/proc" \
 echo "test-bare-machine.sh: run in the bare root: $(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f", b - a }') s"
 [ "$status" = 0 ] || fail "exit code $status; log: $(cat "$root$app/kestrin.log" 2>/dev/null)"
 [ ! -s "$work/console" ] || fail "the run wrote on the console: $(head -c 2000 "$work/console")"
-[ -z "$(ls -A "$root$app/PRINT")" ] || fail "jobs left in PRINT: $(ls "$root$app/PRINT")"
+# Only the run's hidden lock file stays in PRINT.
+left=$(ls -A "$root$app/PRINT" | grep -vx .kestrin.lock || true)
+[ -z "$left" ] || fail "jobs left in PRINT: $left"
 [ ! -e "$root$app/kestrin.log" ] || fail "the run logged: $(cat "$root$app/kestrin.log")"
 
 # The same jobs through the program release.sh built, with this machine's libraries.
