@@ -14,5 +14,7 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 # 11"). Untracked, those blocks are no longer searched for pointers, which could only
 # add leak reports (none today), never hide one.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-intercept_tls_get_addr=0}
-export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$(pwd)/scripts/lsan.supp}
+# print_suppressions=0: the leaks a system library keeps are not reported on stderr,
+# which the tests of a silent run read.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$(pwd)/scripts/lsan.supp:print_suppressions=0}
 exec scripts/test.sh

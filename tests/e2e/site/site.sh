@@ -346,6 +346,11 @@ site_kestrin_env() {
   local dir=$site_folder/ws$1
   echo HOME="$dir/home" XDG_CONFIG_HOME="$dir/config" XDG_CONFIG_DIRS="$dir/xdg" XDG_RUNTIME_DIR="$dir/run" \
     LC_ALL=C LANG=C QT_QPA_PLATFORM=offscreen CUPS_SERVER="$SITE_SERVER:$SITE_PORT"
+  # A sanitizer build's run needs the options its suite runs with (scripts/test-sanitized.sh).
+  local option
+  for option in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
+    if [ -n "${!option:-}" ]; then echo "$option=${!option}"; fi
+  done
 }
 
 # The command line of a queue run on workstation I ("kestrin x"), stopped after $2
