@@ -16,30 +16,11 @@
 #include "jobs/TextLines.h"
 #include "platform/CodePages.h"
 #include "platform/testing/RecordingDevice.h"
+#include "support/PlainTextLines.h"
 
 namespace {
 
 const CodePagePair kPagePairs[] = {{437, 1252}, {850, 1252}, {866, 1251}, {852, 1250}, {737, 1253}, {857, 1254}};
-
-std::vector<std::string> PlainLines(const std::string& file) {
-  const std::string text = file.substr(0, file.find('\0'));
-  std::vector<std::string> lines;
-  std::string line;
-  bool open = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' || text[i] == '\n') {
-      lines.push_back(line);
-      line.clear();
-      open = false;
-      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      line += text[i];
-      open = true;
-    }
-  }
-  if (open) lines.push_back(line);
-  return lines;
-}
 
 bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
@@ -55,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TextLines split = TextLines::Split(text, piece);
   std::vector<std::string> lines;
   for (std::span<char> line; split.Next(line);) lines.emplace_back(line.begin(), line.end());
-  if (lines != PlainLines(text)) std::abort();
+  if (lines != PlainTextLines(text)) std::abort();
   for (const std::string& line : lines) {
     const std::string converted = OemToAnsi(line);
     if (converted.size() != line.size()) std::abort();

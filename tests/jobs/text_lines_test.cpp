@@ -9,6 +9,7 @@
 
 #include "FailingTextSource.h"
 #include "platform/Exceptions.h"
+#include "support/PlainTextLines.h"
 #include "support/ScratchFolder.h"
 
 namespace {
@@ -48,26 +49,6 @@ Lines All(TextLines lines) {
   return all;
 }
 
-// The lines as the file format defines them, one byte at a time.
-Lines PlainLines(const std::string& file) {
-  const std::string text = file.substr(0, file.find('\0'));
-  Lines lines;
-  std::string line;
-  bool open = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' || text[i] == '\n') {
-      lines.push_back(line);
-      line.clear();
-      open = false;
-      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      line += text[i];
-      open = true;
-    }
-  }
-  if (open) lines.push_back(line);
-  return lines;
-}
 
 // Every case read in pieces of every size up to its own length and beyond: each line
 // end, a CR LF among them, falls on each side of a piece's end, and lines run across
@@ -91,7 +72,7 @@ TEST(TextLinesTest, RandomTextsSplitAsThePlainReadingDoes) {
     for (std::size_t n = random() % 60; n > 0; --n) text += kBytes[random() % sizeof kBytes];
     if (random() % 2) std::erase(text, '\0');
     const std::size_t piece = 1 + random() % 17;
-    ASSERT_EQ(All(TextLines::Split(text, piece)), PlainLines(text))
+    ASSERT_EQ(All(TextLines::Split(text, piece)), PlainTextLines(text))
         << testing::PrintToString(text) << " in pieces of " << piece;
   }
 }
@@ -149,13 +130,13 @@ TEST(TextLinesTest, FilesSplitAsTheirTextDoes) {
        {std::size_t{1}, TextLines::kPieceBytes - 1, TextLines::kPieceBytes, std::size_t{200000}}) {
     for (const Case& c : kLineEndCases) {
       const std::string text = std::string(lead, 'x') + c.text;
-      EXPECT_EQ(All(TextLines::Open(folder.Write("job.txt", text))), PlainLines(text))
+      EXPECT_EQ(All(TextLines::Open(folder.Write("job.txt", text))), PlainTextLines(text))
           << lead << " + " << testing::PrintToString(c.text);
     }
   }
   std::string report;
   while (report.size() < (std::size_t{5} << 20)) report += "a report line of some length\r\n\f\r\n";
-  EXPECT_EQ(All(TextLines::Open(folder.Write("job.txt", report))), PlainLines(report));
+  EXPECT_EQ(All(TextLines::Open(folder.Write("job.txt", report))), PlainTextLines(report));
 
   TextLines lines = TextLines::Open(folder.Write("job.txt", "ab\r\ncd\r\nef"));
   std::span<char> line;
