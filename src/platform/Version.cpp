@@ -11,5 +11,3 @@ constexpr char kVersionLine[] = "Kestrin " KESTRIN_VERSION_TEXT;
 }  // namespace
 
 const char* KestrinVersion() { return kVersionLine + sizeof kProductPrefix - 1; }
-
-const char* KestrinVersionNumber() { return KESTRIN_VERSION_NUMBER; }

@@ -10,5 +10,3 @@
 // "1.0.0", or "1.0.0 (git ...)" for a build of any other checkout.
 const char* KestrinVersion();
 
-// The release number alone: "1.0.0".
-const char* KestrinVersionNumber();
