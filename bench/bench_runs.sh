@@ -2,7 +2,7 @@
 #   measure CMD...              runs CMD under GNU time: "<wall s> <peak KiB> <CPU s>"
 #   median N...                 the median of the numbers
 #   kestrin_of BUILD            the kestrin binary of a build folder, or of a folder
-#                               holding kestrin and kestrin-backends.so side by side
+#                               holding kestrin and its modules (kestrin-*.so) side by side
 #   run_text_job KESTRIN JOB    prints JOB as a queue run onto "Print to PDF" in a
 #                               scratch folder of its own (under $work); prints what
 #                               measure prints; the PDF is left in $work/home/PDF
@@ -23,7 +23,7 @@ run_text_job() {
   rm -rf "$work/run" "$work/home"
   mkdir -p "$work/run/PRINT" "$work/home" "$work/runtime"
   chmod 700 "$work/runtime"  # a runtime folder of its own only when private: no other run shares its lock
-  cp "$1" "$(dirname "$1")/kestrin-backends.so" "$work/run/"
+  cp "$1" "$(dirname "$1")"/kestrin-*.so "$work/run/"
   cp "$2" "$work/run/PRINT/job.txt"
   HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/runtime" \
     CUPS_SERVER="$work/no-cups.sock" LC_ALL=C QT_QPA_PLATFORM=offscreen \

@@ -13,7 +13,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 mkdir -p "$work/run/PRINT" "$work/home/.config/quillon" "$work/runtime"
-cp "$build/src/spooler/kestrin" "$build/src/spooler/kestrin-backends.so" "$work/run/"
+cp "$build/src/spooler/kestrin" "$build"/src/spooler/kestrin-*.so "$work/run/"
 python3 - "$keys" "$work/home/.config/quillon/user.reg" <<'PY'
 import sys
 keys = int(sys.argv[1])

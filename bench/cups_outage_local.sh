@@ -15,7 +15,7 @@
 #
 # The scheduler stops AFTER seconds (default 1) after the host loop starts.
 #
-# KESTRIN is the program with kestrin-backends.so beside it; both are copied. Run as
+# KESTRIN is the program with its modules (kestrin-*.so) beside it; all are copied. Run as
 # root (the scheduler needs it).
 set -euo pipefail
 root_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -36,7 +36,7 @@ export CUPS_SERVER=$scheduler/cups.sock
 mkdir -p "$work"/{app/PRINT,home,config/quillon,xdg,run,state}
 chmod 700 "$work/run"
 cp "$program" "$work/app/kestrin"
-cp "$(dirname "$program")/kestrin-backends.so" "$work/app/"
+cp "$(dirname "$program")"/kestrin-*.so "$work/app/"
 printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Quillon\\Debug]\r\n"ExceptionLogging"=dword:00000001\r\n\r\n[HKEY_CURRENT_USER\\Software\\Quillon\\Kestrin]\r\n"Printer"="KestrinPDF"\r\n"Copies"=dword:00000001\r\n\r\n' \
   > "$work/config/quillon/user.reg"
 # Job i holds i lines, so its printed copy is known by its line count (cups-pdf's

@@ -30,11 +30,12 @@ def sandbox(root, kestrin, settings):
     os.makedirs(os.path.join(root, "runtime"), mode=0o700)
     os.makedirs(os.path.join(root, "config", "quillon"))
     shutil.copy(kestrin, os.path.join(root, "bin", "kestrin"))
-    # The backend module the program loads on first need lies beside it (a build of
-    # the program from before the module has none).
-    module = os.path.join(os.path.dirname(kestrin), "kestrin-backends.so")
-    if os.path.exists(module):
-        shutil.copy(module, os.path.join(root, "bin"))
+    # The backend modules the program loads on first need lie beside it (a build of
+    # the program from before the modules has none).
+    for name in ("kestrin-backends.so", "kestrin-qt.so"):
+        module = os.path.join(os.path.dirname(kestrin), name)
+        if os.path.exists(module):
+            shutil.copy(module, os.path.join(root, "bin"))
     if settings:
         with open(os.path.join(root, "config", "quillon", "user.reg"), "w", newline="") as f:
             f.write(HIVE)

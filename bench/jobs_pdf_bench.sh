@@ -33,7 +33,7 @@ run_kestrin() {
   rm -rf "$work/run" "$work/home"
   mkdir -p "$work/run/PRINT" "$work/home" "$work/runtime"
   chmod 700 "$work/runtime"  # a runtime folder of its own only when private: no other run shares its lock
-  cp "$build/src/spooler/kestrin" "$build/src/spooler/kestrin-backends.so" "$work/run/"
+  cp "$build/src/spooler/kestrin" "$build"/src/spooler/kestrin-*.so "$work/run/"
   cp "$1" "$work/run/PRINT/$2"
   HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/runtime" \
     CUPS_SERVER="$work/no-cups.sock" LC_ALL=C QT_QPA_PLATFORM=offscreen \

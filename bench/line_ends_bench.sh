@@ -5,7 +5,7 @@
 # rest of the text at every lone CR takes time that grows with the square of the file).
 #   usage: bench/line_ends_bench.sh BUILD [BUILD...]
 # BUILD is a build folder (src/spooler/kestrin) or a folder holding kestrin and
-# kestrin-backends.so. LINES (default "200000 400000 800000 1600000") are the report
+# its modules (kestrin-*.so). LINES (default "200000 400000 800000 1600000") are the report
 # lengths, made by tools/kestrin-benchinputs --report (GENERATOR, default that of the
 # first build folder, else build/tools); REPEAT (default 3) runs of each, the builds
 # alternating; medians of wall time and, in brackets, CPU time. A run is stopped after

@@ -28,7 +28,7 @@ printf '%-8s %-6s %-10s %-8s %s\n' "MB" "exit" "seconds" "peak MiB" "pages"
 for mb in "${sizes[@]}"; do
   rm -rf "$work/run" "$work/home"
   mkdir -p "$work/run/PRINT" "$work/home" "$work/runtime"
-  cp "$build/src/spooler/kestrin" "$build/src/spooler/kestrin-backends.so" "$work/run/"
+  cp "$build/src/spooler/kestrin" "$build"/src/spooler/kestrin-*.so "$work/run/"
   make_line "$mb" "$work/run/PRINT/line.txt"
   status=0
   (

@@ -19,8 +19,9 @@ install() {  # FOLDER: the program and its module in FOLDER/app, jobs in FOLDER/
   mkdir -p "$1/app/PRINT" "$1/runtime"
   chmod 700 "$1/runtime"
   cp "$binary" "$1/app/kestrin"
-  module=$(dirname "$binary")/kestrin-backends.so
-  if [ -f "$module" ]; then cp "$module" "$1/app/"; fi
+  for module in "$(dirname "$binary")"/kestrin-*.so; do
+    if [ -f "$module" ]; then cp "$module" "$1/app/"; fi
+  done
 }
 
 jobs() {  # FOLDER COUNT: COUNT text jobs, a minute old and older

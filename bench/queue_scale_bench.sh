@@ -19,8 +19,9 @@ for count in "${counts[@]}"; do
   chmod 700 "$work/runtime"
   cp "$binary" "$work/run/kestrin"
   # The printing backends the program loads from its own folder (none in builds from before).
-  module=$(dirname "$binary")/kestrin-backends.so
-  if [ -f "$module" ]; then cp "$module" "$work/run/"; fi
+  for module in "$(dirname "$binary")"/kestrin-*.so; do
+    if [ -f "$module" ]; then cp "$module" "$work/run/"; fi
+  done
   # Jobs one second apart in age, oldest first by name as well.
   "$(dirname "$0")/write_text_jobs.py" "$work/run/PRINT" "$count"
   start=$(date +%s.%N)

@@ -30,7 +30,7 @@ print_boxes() {  # binary text out
   chmod 700 "$work/runtime"  # a runtime folder of its own only when private: no other run shares its lock
   cp "$1" "$work/run/kestrin"
   # The backend module goes beside the program, where the build has one.
-  if [ -e "$(dirname "$1")/kestrin-backends.so" ]; then cp "$(dirname "$1")/kestrin-backends.so" "$work/run/"; fi
+  for module in "$(dirname "$1")"/kestrin-*.so; do if [ -e "$module" ]; then cp "$module" "$work/run/"; fi; done
   cp "$2" "$work/run/PRINT/job.txt"
   HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/runtime" \
     CUPS_SERVER="$work/no-cups.sock" LC_ALL=C QT_QPA_PLATFORM=offscreen "$work/run/kestrin" x

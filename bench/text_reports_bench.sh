@@ -5,7 +5,7 @@
 # the size of its file shows in the two reports' peaks.
 #   usage: bench/text_reports_bench.sh BUILD [BUILD...]
 # BUILD is a build folder (src/spooler/kestrin) or a folder holding kestrin and
-# kestrin-backends.so. The reports are INPUTS_DIR/text/large.txt (INPUTS_DIR default
+# its modules (kestrin-*.so). The reports are INPUTS_DIR/text/large.txt (INPUTS_DIR default
 # /tmp/bench-inputs, made by bench/make-inputs.sh when missing) and
 # INPUTS_DIR/text/report-2m.txt, made by tools/kestrin-benchinputs --report when
 # missing. REPEAT (default 5) runs of each, builds and enscript alternating; medians

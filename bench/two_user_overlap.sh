@@ -18,8 +18,9 @@ for round in $(seq 1 "$rounds"); do
   rm -rf "$work/app" "$work/root" "$work/other"
   mkdir -p "$work/app/PRINT" "$work/root/run" "$work/other/run"
   cp "$binary" "$work/app/kestrin"
-  module=$(dirname "$binary")/kestrin-backends.so
-  if [ -f "$module" ]; then cp "$module" "$work/app/"; fi
+  for module in "$(dirname "$binary")"/kestrin-*.so; do
+    if [ -f "$module" ]; then cp "$module" "$work/app/"; fi
+  done
   chmod 711 "$work/app"
   chmod 777 "$work/app/PRINT"
   chmod 700 "$work/root/run" "$work/other/run"

@@ -14,7 +14,7 @@
 #
 #   bench/wine_cups_bench.sh LINUX_KESTRIN KESTRIN_EXE TEXT_JOB RASTER_JOB
 #
-# LINUX_KESTRIN is the Linux program with its backend module kestrin-backends.so beside
+# LINUX_KESTRIN is the Linux program with its backend modules (kestrin-*.so) beside
 # it (build/src/spooler/kestrin); both are copied.
 # TEXT_JOB and RASTER_JOB are the benchmark inputs (make-inputs.sh: text/large.txt or a
 # slice of it, and a raster job made from its pages with kestrin-rasterenc). WINEPREFIX
@@ -44,7 +44,7 @@ wineserver -p </dev/null >/dev/null 2>&1 || true
 now() { date +%s.%N; }
 
 # The Linux program and its backend module into a folder.
-install_linux() { cp "$linux" "$1/kestrin" && cp "$(dirname "$linux")/kestrin-backends.so" "$1/"; }
+install_linux() { cp "$linux" "$1/kestrin" && cp "$(dirname "$linux")"/kestrin-*.so "$1/"; }
 latest_job() { lpstat -W all -o "$queue" 2>/dev/null | sed -n 's/^[^ ]*-\([0-9]*\) .*/\1/p' | sort -n | tail -1; }
 
 # Waits until CUPS has finished job $1; prints the time it finished.

@@ -1,5 +1,5 @@
 # `cmake --install`: one folder that holds the program and, beside it, everything it
-# loads from its own folder (the backend module, the fonts), with the texts that go
+# loads from its own folder (the backend modules, the fonts), with the texts that go
 # with a release. The host's spool folder, PRINT, lives beside the program too, so the
 # default place is a folder of its own rather than a bin/ shared with other programs.
 #
@@ -13,10 +13,10 @@ install(TARGETS kestrin RUNTIME DESTINATION .)
 install(FILES README.md CHANGELOG.md LICENSE THIRD-PARTY-NOTICES.md DESTINATION .)
 
 if(TARGET kestrin_backends)
-  install(TARGETS kestrin_backends LIBRARY DESTINATION .)
+  install(TARGETS kestrin_backends kestrin_qt LIBRARY DESTINATION .)
   # Liberation Mono (SIL Open Font License), which prints "Courier New" wherever the
   # machine has no font of that name: the layout of a text job never depends on the
-  # fonts installed (platform/qt/BundledFiles.h).
+  # fonts installed (platform/print/BundledFonts.h).
   set(KESTRIN_FONT_FOLDER /usr/share/fonts/truetype/liberation2 CACHE PATH "Where Liberation Mono 2 lies")
   file(GLOB kestrin_fonts "${KESTRIN_FONT_FOLDER}/LiberationMono-*.ttf")
   if(NOT kestrin_fonts)

@@ -41,8 +41,9 @@ one_run() {  # job-file-or-empty cups_server-or-empty
   chmod 700 "$root/runtime"
   cp "$binary" "$root/bin/kestrin"
   # The printing backends the program loads from its own folder (none in builds from before).
-  module=$(dirname "$binary")/kestrin-backends.so
-  if [ -f "$module" ]; then cp "$module" "$root/bin/"; fi
+  for module in "$(dirname "$binary")"/kestrin-*.so; do
+    if [ -f "$module" ]; then cp "$module" "$root/bin/"; fi
+  done
   printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Quillon\\Kestrin]\r\n"Printer"="KestrinLetter"\r\n"Copies"=dword:00000001\r\n' \
     > "$root/config/quillon/user.reg"
   [ -n "$1" ] && cp "$1" "$root/bin/PRINT/"

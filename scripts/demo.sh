@@ -11,7 +11,7 @@ demo=${DEMO_DIR:-/tmp/kestrin-demo}
 rm -rf "$demo"
 mkdir -p "$demo/PRINT" "$demo/config/quillon"
 # The program and the module with its printing backends, which it loads from its own folder.
-cp build/src/spooler/kestrin build/src/spooler/kestrin-backends.so "$demo/"
+cp build/src/spooler/kestrin build/src/spooler/kestrin-*.so "$demo/"
 # The demo keeps its own settings: "Print to PDF", one copy, exception log on.
 cat > "$demo/config/quillon/user.reg" <<'REG'
 Windows Registry Editor Version 5.00

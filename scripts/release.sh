@@ -40,7 +40,7 @@ cp /usr/share/doc/fonts-liberation2/copyright "$folder/fonts/LICENSE"
 qt_plugins=$(qtpaths6 --plugin-dir)
 plugins=(platforms/libqoffscreen.so platforms/libqxcb.so printsupport/libcupsprintersupport.so)
 
-# Every library that the program, the module and the plugins load, as this machine
+# Every library that the program, the modules and the plugins load, as this machine
 # resolves them, with the Debian package each comes from (in one query: dpkg knows a
 # file by its /lib or its /usr/lib path), as "file origin package".
 # Libraries loaded at run time by name, which ldd cannot see: libX11 loads libXcursor
@@ -48,7 +48,7 @@ plugins=(platforms/libqoffscreen.so platforms/libqxcb.so printsupport/libcupspri
 runtime_libraries=$(ldconfig -p | awk '$1 == "libXcursor.so.1" && /x86-64/ { print $NF; exit }')
 [ -n "$runtime_libraries" ] || { echo "release.sh: libXcursor.so.1 not found (Debian: libxcursor1)" >&2; exit 1; }
 {
-  ldd "$folder/kestrin" "$folder/kestrin-backends.so" "${plugins[@]/#/$qt_plugins/}" $runtime_libraries |
+  ldd "$folder/kestrin" "$folder/kestrin-backends.so" "$folder/kestrin-qt.so" "${plugins[@]/#/$qt_plugins/}" $runtime_libraries |
     awk '$2 == "=>" && $3 ~ /^\// { print "lib/" $1, $3 }'
   for library in $runtime_libraries; do echo "lib/$(basename "$library") $library"; done
 } | sort -u >"$stage/needed"
@@ -74,7 +74,7 @@ done <"$stage/shipped" | sort >"$folder/licenses/PACKAGES.txt"
 # LD_LIBRARY_PATH and serves the libraries each file brings in, so no folder named by
 # the environment can put another build of a library in place of the one shipped.
 set_run_path() { patchelf --force-rpath --set-rpath "$1" "${@:2}"; }
-set_run_path '$ORIGIN/lib' "$folder/kestrin" "$folder/kestrin-backends.so"
+set_run_path '$ORIGIN/lib' "$folder/kestrin" "$folder/kestrin-backends.so" "$folder/kestrin-qt.so"
 set_run_path '$ORIGIN' "$folder"/lib/*
 set_run_path '$ORIGIN/../../lib' "${plugins[@]/#/$folder/plugins/}"
 

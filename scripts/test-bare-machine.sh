@@ -111,7 +111,7 @@ left=$(ls -A "$root$app/PRINT" | grep -vx .kestrin.lock || true)
 # The same jobs through the program release.sh built, with this machine's libraries.
 reference=$work/reference
 mkdir -p "$reference/app" "$reference/home/.config/quillon"
-cp "$build/src/spooler/kestrin" "$build/src/spooler/kestrin-backends.so" "$reference/app/"
+cp "$build/src/spooler/kestrin" "$build"/src/spooler/kestrin-*.so "$reference/app/"
 queue_samples "$reference/app/PRINT"
 printf '%s' "$settings" >"$reference/home/.config/quillon/user.reg"
 env -i HOME="$reference/home" PATH=/usr/bin:/bin LANG=C.UTF-8 CUPS_SERVER="$reference/no-cups.sock" \

@@ -30,7 +30,8 @@ struct Backend {
   std::vector<std::string_view> builds_on;
 };
 const Backend kBackends[] = {
-    {"posix", {}}, {"win32", {}}, {"pdf", {}}, {"qt", {"pdf"}}, {"testing", {}},
+    {"posix", {}}, {"win32", {}}, {"pdf", {}}, {"fonts", {}}, {"print", {"pdf", "fonts"}}, {"qt", {"pdf", "print"}},
+    {"testing", {}},
 };
 
 // The programs' entry points: they install the backends, so they may name them.

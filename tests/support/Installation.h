@@ -29,6 +29,7 @@
 inline constexpr const char* kLockName = "{01FD3150-05B4-4638-9F90-C0A7D18E22E2}";
 inline constexpr const char* kSpoolLockFile = ".kestrin.lock";
 inline constexpr const char* kBackendModuleFile = "kestrin-backends.so";
+inline constexpr const char* kToolkitModuleFile = "kestrin-qt.so";
 
 // The registry text that turns the exception log on.
 inline const char* kLoggingOn =
@@ -56,15 +57,18 @@ class Installation {
     program_ = Root() / "app" / name;
     const auto overwrite = std::filesystem::copy_options::overwrite_existing;
     std::filesystem::copy_file(binary_, program_, overwrite);
-    const std::filesystem::path module = std::filesystem::path(binary_).parent_path() / kBackendModuleFile;
-    if (std::filesystem::exists(module)) std::filesystem::copy_file(module, BackendModule(), overwrite);
+    for (const char* name : {kBackendModuleFile, kToolkitModuleFile}) {
+      const std::filesystem::path module = std::filesystem::path(binary_).parent_path() / name;
+      if (std::filesystem::exists(module)) std::filesystem::copy_file(module, Root() / "app" / name, overwrite);
+    }
   }
 
   ScratchFolder& Scratch() { return scratch_; }
   const std::filesystem::path& Root() const { return scratch_.Path(); }
   const std::filesystem::path& Program() const { return program_; }
-  // Where the program looks for its backend module: beside itself.
+  // Where the program looks for its backend modules: beside itself.
   std::filesystem::path BackendModule() const { return Root() / "app" / kBackendModuleFile; }
+  std::filesystem::path ToolkitModule() const { return Root() / "app" / kToolkitModuleFile; }
   std::filesystem::path Spool() const { return Root() / "app" / "PRINT"; }
   // The names waiting in the spool folder (not the hidden file that queue runs lock).
   std::set<std::string> Waiting() const {

@@ -1,5 +1,5 @@
-// Shared setup of the Qt backend tests: the offscreen application, a private HOME and
-// the C locale (A4 paper).
+// Shared setup of the Qt backend tests: the printing and toolkit backends, the
+// offscreen application, a private HOME and the C locale (A4 paper).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/BackendModule.h"
+#include "platform/Printers.h"
+#include "platform/print/PrintBackends.h"
 #include "platform/qt/QtApplication.h"
 #include "platform/qt/QtBackends.h"
 #include "support/PdfReadback.h"
@@ -28,11 +31,16 @@ class QtEnvironment : public testing::Environment {
     setenv("LC_ALL", "C", 1);
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
+    // Both modules' backends, linked in: the printer device, and the toolkit it asks.
+    InstallPrintBackends();
     InstallQtPlatform(argc_, argv_);
+    SetToolkitProvider(QtToolkit);
     RequireQtApplication();  // the tests use Qt directly, not only through the backend
   }
   void TearDown() override {
     ShutdownQtPlatform();
+    SetToolkitProvider(nullptr);
+    SetPrintDeviceFactory(nullptr);
     std::filesystem::remove_all(Home());
   }
 

@@ -13,6 +13,10 @@
 
 class TrueTypeFace {
  public:
+  // The tables an embedded font keeps (see Subset): what the backends read of a face.
+  static constexpr const char* kTables[] = {"head", "hhea", "maxp", "loca", "glyf", "hmtx", "cvt ",
+                                            "fpgm", "prep", "cmap", "post", "name", "OS/2"};
+
   // tables: tag ("head", "glyf", ...) to the table's bytes. Throws EPrinter when a
   // table a PDF needs (head, hhea, maxp, loca, glyf, hmtx) is missing or too short.
   explicit TrueTypeFace(std::map<std::string, std::string> tables);

@@ -1,6 +1,7 @@
-// The backends on Linux: stand-ins that load the backend module (BackendModule.h) the
-// first time a printer object, a print dialog or a window is needed, and then hand
-// every request to it. A run that needs none of them never loads it.
+// The backends on Linux: stand-ins that load the backend modules (BackendModule.h) the
+// first time a printer object (the printing module), a print dialog, a window or a
+// toolkit answer (the toolkit module, after the printing module) is needed, and then
+// hand every request to them. A run that needs none of them loads neither.
 #include "platform/PlatformBackends.h"
 
 #include <dlfcn.h>
@@ -26,22 +27,24 @@
 namespace {
 
 constexpr const char* kBackendModuleFile = "kestrin-backends.so";
+constexpr const char* kToolkitModuleFile = "kestrin-qt.so";
 
 char* g_program_path = nullptr;
 const BackendModule* g_module = nullptr;
+const ToolkitModule* g_toolkit = nullptr;
 
 [[noreturn]] void FailToLoad(const char* reason) {
   throw EPrinter(std::string("The printing backends cannot be loaded: ") + (reason ? reason : "unknown reason"));
 }
 
-// The module beside the running program, and nowhere else: a folder named by the
+// A module beside the running program, and nowhere else: a folder named by the
 // environment (LD_LIBRARY_PATH) or the current folder could hold a file planted by
 // someone else, which would then decide what code runs.
-std::string ModuleFile() {
+std::string ModuleFile(const char* name) {
   const std::string executable = ExecutablePath();
   if (executable.empty() || executable.front() != PathDelimiter)
     FailToLoad("the folder of the running program cannot be determined");
-  return ExtractFilePath(executable) + kBackendModuleFile;
+  return ExtractFilePath(executable) + name;
 }
 
 // Looks at the module file before the loader does, as the registry and the log files
@@ -65,10 +68,9 @@ void CheckModuleFile(const std::string& file) {
   if (!fault.empty()) FailToLoad(fault.c_str());
 }
 
-// Loads the module once; a failed load raises and is tried again at the next need.
-const BackendModule& Module() {
-  if (g_module) return *g_module;
-  const std::string file = ModuleFile();
+// Loads module `name` and returns its entry `entry`; a module that does not load raises.
+void* LoadModule(const char* name, const char* entry) {
+  const std::string file = ModuleFile(name);
   CheckModuleFile(file);
   // Every symbol is bound now, so a module that does not fit the program fails here
   // with the loader's message rather than later in the middle of a job.
@@ -77,21 +79,40 @@ const BackendModule& Module() {
   const auto* build = static_cast<const char*>(dlsym(handle, kBackendModuleBuild));
   if (!build || std::strcmp(build, KESTRIN_BUILD_STAMP) != 0)
     FailToLoad((file + " belongs to another build of the program").c_str());
-  const auto entry = reinterpret_cast<decltype(&KestrinBackendModule)>(dlsym(handle, kBackendModuleEntry));
-  if (!entry) FailToLoad(dlerror());
-  g_module = entry(g_program_path);  // never unloaded: the toolkit keeps threads and exit handlers
-  SnapshotModules();                 // a fault inside the module is then reported with its name
+  void* function = dlsym(handle, entry);
+  if (!function) FailToLoad(dlerror());
+  return function;  // never unloaded: the toolkit keeps threads and exit handlers
+}
+
+// Loads the printing module once; a failed load raises and is tried again at the next
+// need.
+const BackendModule& Module() {
+  if (g_module) return *g_module;
+  const auto entry = reinterpret_cast<decltype(&KestrinBackendModule)>(LoadModule(kBackendModuleFile, kBackendModuleEntry));
+  g_module = entry(g_program_path);
+  SnapshotModules();  // a fault inside the module is then reported with its name
   return *g_module;
+}
+
+// The toolkit module, loaded once, after the printing module: that one chooses the
+// fonts' configuration, which the toolkit then finds in place.
+const ToolkitModule& LoadedToolkit() {
+  if (g_toolkit) return *g_toolkit;
+  Module();
+  const auto entry = reinterpret_cast<decltype(&KestrinToolkitModule)>(LoadModule(kToolkitModuleFile, kToolkitModuleEntry));
+  g_toolkit = entry(g_program_path);
+  SnapshotModules();
+  return *g_toolkit;
 }
 
 std::unique_ptr<PrintDevice> LoadThenMakePrintDevice() { return Module().makePrintDevice(); }
 
-std::unique_ptr<FormWindow> LoadThenMakeFormWindow(TForm& form) { return Module().makeFormWindow(form); }
+std::unique_ptr<FormWindow> LoadThenMakeFormWindow(TForm& form) { return LoadedToolkit().makeFormWindow(form); }
 
 class LoadThenShowPrintDialog final : public PrintDialogBackend {
  public:
   bool Execute(TPrintDialog& dialog) override {
-    if (!dialog_) dialog_ = Module().makePrintDialog();
+    if (!dialog_) dialog_ = LoadedToolkit().makePrintDialog();
     return dialog_->Execute(dialog);
   }
 
@@ -106,6 +127,7 @@ void InstallPlatformBackends(char* programPath) {
   SetPrintDeviceFactory(LoadThenMakePrintDevice);
   SetPrintDialogBackend(std::make_unique<LoadThenShowPrintDialog>());
   SetFormWindowFactory(LoadThenMakeFormWindow);
+  SetToolkitProvider(LoadedToolkit);
 }
 
 void ShutdownPlatformBackends() {
@@ -114,5 +136,7 @@ void ShutdownPlatformBackends() {
   SetPrintDialogBackend(nullptr);
   SetFormWindowFactory(nullptr);
   SetPrintDeviceFactory(nullptr);
+  SetToolkitProvider(nullptr);
+  if (g_toolkit) g_toolkit->shutdown();
   if (g_module) g_module->shutdown();
 }

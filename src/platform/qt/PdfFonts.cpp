@@ -4,23 +4,16 @@
 #include <string>
 
 #include "platform/CodePages.h"
+#include "platform/pdf/TrueTypeFace.h"
 #include "platform/qt/AnsiText.h"
 
-namespace {
-
-// The tables an embedded font keeps (see TrueTypeFace::Subset).
-const char* const kTables[] = {"head", "hhea", "maxp", "loca", "glyf", "hmtx", "cvt ",
-                               "fpgm", "prep", "cmap", "post", "name", "OS/2"};
-
-}  // namespace
-
-std::shared_ptr<const TrueTypeFace> TrueTypeFaceOf(const QRawFont& font) {
+std::map<std::string, std::string> TrueTypeTablesOf(const QRawFont& font) {
   std::map<std::string, std::string> tables;
-  for (const char* tag : kTables) {
+  for (const char* tag : TrueTypeFace::kTables) {
     const QByteArray table = font.fontTable(tag);
     if (!table.isEmpty()) tables[tag] = table.toStdString();
   }
-  return std::make_shared<const TrueTypeFace>(std::move(tables));
+  return tables;
 }
 
 QString FaceKey(const QRawFont& font) {
@@ -28,28 +21,17 @@ QString FaceKey(const QRawFont& font) {
          QString::number(font.weight()) + QLatin1Char('/') + QString::number(static_cast<int>(font.style()));
 }
 
-namespace {
-
-// Numbers for byte tables, different for every map and ANSI page in the process.
-std::uint64_t NewTable() {
-  static std::uint64_t last = 0;
-  return ++last;
-}
-
-}  // namespace
-
 GlyphMap::GlyphMap(const QFont& font, const QFontMetrics& metrics)
     : raw_(QRawFont::fromFont(font)),
       key_(FaceKey(raw_)),
       metrics_(metrics),
       glyphs_(0x10000),
-      known_(0x10000, false),
-      table_(NewTable()) {}
+      known_(0x10000, false) {}
 
 void GlyphMap::Learn() {
   if (AnsiCodePage() == byte_page_) return;
   byte_page_ = AnsiCodePage();
-  table_ = NewTable();
+  ++version_;
   for (int byte = 0; byte < 256; ++byte) LearnByte(static_cast<unsigned char>(byte));
 }
 

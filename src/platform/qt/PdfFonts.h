@@ -7,6 +7,7 @@
 #include <QRawFont>
 
 #include <array>
+#include <map>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,11 +15,10 @@
 #include <vector>
 
 #include "platform/pdf/PdfWriter.h"
-#include "platform/pdf/TrueTypeFace.h"
 
-// The face that draws `font`, read from the installed font file. Throws EPrinter when
-// the font is not a TrueType font (a PDF embeds only those here).
-std::shared_ptr<const TrueTypeFace> TrueTypeFaceOf(const QRawFont& font);
+// The TrueType tables of the face that draws `font`, read from the installed font file,
+// for a TrueTypeFace (which throws EPrinter when they are not a TrueType font's).
+std::map<std::string, std::string> TrueTypeTablesOf(const QRawFont& font);
 
 // A name that is the same for every size of one face.
 QString FaceKey(const QRawFont& font);
@@ -35,11 +35,10 @@ class GlyphMap {
   const QString& Key() const { return key_; }
   // Makes sure that ByteGlyphs() holds the glyph of every byte in the ANSI page.
   void Learn();
-  // The glyph of each byte learnt, and the number that names the table for
-  // PdfWriter::Text: a new one whenever a glyph already learnt could change (another
-  // ANSI page, another map).
+  // The glyph of each byte learnt, and a number that changes whenever a glyph already
+  // learnt could change (another ANSI page).
   const PdfWriter::ByteGlyphs& ByteGlyphs() const { return byte_glyph_; }
-  std::uint64_t Table() const { return table_; }
+  std::uint64_t Version() const { return version_; }
 
  private:
   const PdfGlyph& GlyphOf(char16_t unit);
@@ -52,5 +51,5 @@ class GlyphMap {
   std::vector<bool> known_;
   PdfWriter::ByteGlyphs byte_glyph_{};
   int byte_page_ = 0;  // the ANSI page byte_glyph_ holds glyphs for, 0 before the first
-  std::uint64_t table_;
+  std::uint64_t version_ = 0;
 };

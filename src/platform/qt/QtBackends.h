@@ -1,6 +1,5 @@
-// The Qt backends of the platform layer. main installs them once, before anything
-// prints or shows a window; each replaces the "no printer / no window" default that
-// the portable layer has without them.
+// The Qt backends of the platform layer: the toolkit module (BackendModule.h), which
+// the program loads on first need, and which tests link directly.
 #pragma once
 
 #include <memory>
@@ -9,11 +8,10 @@
 #include "platform/Forms.h"
 #include "platform/PrintDevice.h"
 
-// Silences Qt's own messages and installs the Qt print device as the printer
-// object's device. The application object is created on first need, with argc and
-// argv, which must outlive it (QtApplication.h).
+// Silences Qt's own messages and keeps argc and argv for the application object,
+// which is created on first need and which they must outlive (QtApplication.h).
 void InstallQtPlatform(int& argc, char** argv);
-// Frees the printer object and the application object, in that order.
+// Frees the windows, the printer object and the application object, in that order.
 void ShutdownQtPlatform();
 
 // The print dialog of the setup mode, and the progress window of the line printer,
@@ -22,9 +20,9 @@ void ShutdownQtPlatform();
 void InstallQtPrintDialog();
 void InstallQtProgressWindow();
 
-// What the Install functions install, for the backend module (BackendModule.h) to
-// hand to the program's loader. The device and the windows need InstallQtPlatform
-// first.
-std::unique_ptr<PrintDevice> MakeQtPrintDevice();
+// What the toolkit module provides (InstallQtPlatform first); tests install it with
+// SetToolkitProvider(QtToolkit).
+struct ToolkitModule;
+const ToolkitModule& QtToolkit();
 std::unique_ptr<PrintDialogBackend> MakeQtPrintDialog();
 std::unique_ptr<FormWindow> MakeQtFormWindow(TForm& form);

@@ -1,4 +1,4 @@
-// The application object of the Qt backend and the installation of the real printer.
+// The application object of the Qt backend.
 #include <QApplication>
 #include <QGuiApplication>
 #include <cstdlib>
@@ -10,10 +10,8 @@
 #include "platform/PathUtils.h"
 #include "platform/Printers.h"
 #include "platform/qt/BundledFiles.h"
-#include "platform/qt/FontLanguage.h"
 #include "platform/qt/QtApplication.h"
 #include "platform/qt/QtBackends.h"
-#include "platform/qt/QtPrintDevice.h"
 
 namespace {
 
@@ -63,14 +61,10 @@ bool PlatformHasDisplay() {
 
 }  // namespace
 
-std::unique_ptr<PrintDevice> MakeQtPrintDevice() { return std::make_unique<QtPrintDevice>(); }
-
 void InstallQtPlatform(int& argc, char** argv) {
   qInstallMessageHandler(DropMessage);
-  ChooseFontLanguage();
   g_argc = &argc;
   g_argv = argv;
-  SetPrintDeviceFactory(MakeQtPrintDevice);
 }
 
 void RequireQtApplication() {
@@ -78,7 +72,6 @@ void RequireQtApplication() {
   ChoosePlatform();
   const std::string folder = ExtractFilePath(ExecutablePath());
   UseBundledPlugins(folder);
-  UseBundledFonts(folder);
   g_application = std::make_unique<KestrinApplication>(*g_argc, g_argv);
   SetHasDisplay(PlatformHasDisplay());
 }
@@ -88,7 +81,6 @@ void ShutdownQtPlatform() {
   // belong to the application object and go before the toolkit does.
   Application().DestroyForms();
   FreePrinter();
-  SetPrintDeviceFactory(nullptr);
   SetHasDisplay(false);
   g_application.reset();
 }

@@ -51,7 +51,7 @@ ws=$folder/ws
 mkdir -p "$ws"/{app/PRINT,home/.cups/ssl,config/quillon,xdg/quillon,run}
 chmod 700 "$ws/run"
 cp "$kestrin" "$ws/app/kestrin"
-cp "$(dirname "$kestrin")/kestrin-backends.so" "$ws/app/"
+cp "$(dirname "$kestrin")"/kestrin-*.so "$ws/app/"
 printf 'Encryption Required\nTrustOnFirstUse No\nAllowAnyRoot Yes\n' >"$ws/home/.cups/client.conf"
 {
   printf 'Windows Registry Editor Version 5.00\r\n\r\n'

@@ -323,7 +323,7 @@ site_install_kestrin() {
   mkdir -p "$dir"/{app/PRINT,home,config/quillon,xdg/quillon,run}
   chmod 700 "$dir/run"
   cp "$program" "$dir/app/kestrin"
-  cp "$(dirname "$program")/kestrin-backends.so" "$dir/app/"
+  cp "$(dirname "$program")"/kestrin-*.so "$dir/app/"
 }
 site_app() { echo "$site_folder/ws$1/app"; }
 

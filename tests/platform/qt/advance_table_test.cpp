@@ -1,4 +1,5 @@
-// The byte-advance table must measure exactly as Qt does, or step aside.
+// The byte-advance table must measure exactly as Qt does, or step aside, whichever font
+// measure gives it its advances: Qt's own, or the lean one over FreeType.
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
@@ -6,25 +7,33 @@
 
 #include <random>
 
-#include "platform/qt/AdvanceTable.h"
+#include "platform/print/AdvanceTable.h"
+#include "platform/print/LeanFontMeasure.h"
 #include "platform/qt/AnsiText.h"
+#include "platform/qt/QtFontMeasure.h"
 #include "support/QtTestEnvironment.h"
 
 namespace {
 
 testing::Environment* const kQt = testing::AddGlobalTestEnvironment(new qt_test::QtEnvironment);
 
+// A font at 600 dpi: Qt's metrics to check against, and the font measure (Qt's, or
+// the lean one where it takes the font) that the table is built from.
 struct Measured {
   QFont font;
   QImage surface{1, 1, QImage::Format_Mono};
   std::unique_ptr<QFontMetrics> metrics;
+  std::unique_ptr<FontMeasure> measure;
 
-  Measured(const char* family, int pixels) : font(QString::fromLatin1(family)) {
+  Measured(const char* family, int pixels, bool lean = false) : font(QString::fromLatin1(family)) {
     font.setHintingPreference(QFont::PreferFullHinting);
     font.setPixelSize(pixels);
     surface.setDotsPerMeterX(qRound(600 / 0.0254));
     surface.setDotsPerMeterY(qRound(600 / 0.0254));
     metrics = std::make_unique<QFontMetrics>(font, &surface);
+    const DeviceFont device_font{family, -pixels};
+    if (lean) measure = LeanFontMeasure::Open(device_font, 600);
+    if (!measure) measure = std::make_unique<QtFontMeasure>(device_font, 600);
   }
 };
 
@@ -46,10 +55,15 @@ std::string RandomPlainText(std::mt19937& random, std::size_t length) {
   return text;
 }
 
-TEST(AdvanceTable, FixedPitchWidthsEqualQtsOwnMeasurement) {
+class AdvanceTableOf : public testing::TestWithParam<bool> {};
+
+TEST_P(AdvanceTableOf, FixedPitchWidthsEqualQtsOwnMeasurement) {
   for (int pixels : {42, 83, 100}) {
-    Measured courier("Courier New", pixels);
-    const AdvanceTable table(courier.font, *courier.metrics);
+    Measured courier("Courier New", pixels, GetParam());
+    if (GetParam()) {
+      ASSERT_TRUE(dynamic_cast<LeanFontMeasure*>(courier.measure.get())) << "the text job's font is lean";
+    }
+    const AdvanceTable table(*courier.measure);
     std::mt19937 random(pixels);
     for (int i = 0; i < 200; ++i) {
       const std::string text = RandomPlainText(random, static_cast<std::size_t>(i));
@@ -69,25 +83,25 @@ TEST(AdvanceTable, FixedPitchWidthsEqualQtsOwnMeasurement) {
   }
 }
 
-TEST(AdvanceTable, StepsAsideForControlCharactersAndProportionalFonts) {
-  Measured courier("Courier New", 42);
-  const AdvanceTable table(courier.font, *courier.metrics);
+TEST_P(AdvanceTableOf, StepsAsideForControlCharactersAndProportionalFonts) {
+  Measured courier("Courier New", 42, GetParam());
+  const AdvanceTable table(*courier.measure);
   EXPECT_FALSE(table.Width(std::string("a\tb")).has_value());
   EXPECT_FALSE(table.Width(std::string("page\fbreak")).has_value());
   EXPECT_FALSE(table.Width(std::string("end\x7F")).has_value());
   EXPECT_FALSE(table.Width(std::string("co\xADop")).has_value()) << "a soft hyphen is invisible inside a word";
   EXPECT_EQ(table.Width(""), 0);
 
-  Measured sans("Liberation Sans", 42);
-  const AdvanceTable proportional(sans.font, *sans.metrics);
+  Measured sans("Liberation Sans", 42, GetParam());
+  const AdvanceTable proportional(*sans.measure);
   EXPECT_FALSE(proportional.Width("AVAVA").has_value());
 }
 
 // The table keeps the widths of the last text's prefixes: each text in turn must still
 // measure as Qt measures it, or step aside, whatever it shares with the one before.
-TEST(AdvanceTable, TextsSharingAStartMeasureAsOnTheirOwn) {
-  Measured courier("Courier New", 83);
-  const AdvanceTable table(courier.font, *courier.metrics);
+TEST_P(AdvanceTableOf, TextsSharingAStartMeasureAsOnTheirOwn) {
+  Measured courier("Courier New", 83, GetParam());
+  const AdvanceTable table(*courier.measure);
   std::mt19937 random(7);
   const std::string line = RandomPlainText(random, 200);
   std::string changed = line;
@@ -113,5 +127,8 @@ TEST(AdvanceTable, TextsSharingAStartMeasureAsOnTheirOwn) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(FontMeasures, AdvanceTableOf, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Lean" : "Qt"; });
 
 }  // namespace

@@ -11,8 +11,8 @@
 
 #include "platform/Exceptions.h"
 #include "platform/Printers.h"
-#include "platform/qt/CupsQueues.h"
-#include "platform/qt/QtPrintDevice.h"
+#include "platform/print/CupsQueues.h"
+#include "platform/print/PdfPrintDevice.h"
 #include "support/CupsScheduler.h"
 #include "support/DeadServers.h"
 #include "support/QtTestEnvironment.h"
@@ -62,7 +62,7 @@ std::string Raised(Call call) {
 }
 
 std::vector<std::string> ListOfFreshDevice() {
-  QtPrintDevice device;
+  PdfPrintDevice device;
   EXPECT_EQ(device.DefaultPrinter(), static_cast<int>(device.PrinterNames().size()) - 1);
   return device.PrinterNames();
 }
@@ -102,7 +102,7 @@ TEST(CupsPrinterList, SaysWhenItLacksTheQueuesOfASchedulerThatShouldAnswer) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     CupsServerOverride server(row.server);
-    QtPrintDevice device;
+    PdfPrintDevice device;
     EXPECT_EQ(device.PrinterNames(), std::vector<std::string>{"Print to PDF"});
     EXPECT_EQ(device.DefaultPrinter(), 0);
     const std::string unlisted = Raised([&] { device.CheckPrintersListed(); });
@@ -118,7 +118,7 @@ class CupsQueue : public testing::Test {
   void SetUp() override {
     if (!CupsAnswers() || QPrinterInfo::availablePrinterNames().isEmpty())
       GTEST_SKIP() << "no CUPS scheduler with a queue here";
-    ReplacePrinterDevice(std::make_unique<QtPrintDevice>());
+    ReplacePrinterDevice(std::make_unique<PdfPrintDevice>());
   }
   void TearDown() override { FreePrinter(); }
 };
@@ -188,7 +188,7 @@ TEST_F(CupsQueue, AQueueThatTakesNoJobFailsTheDocumentAsUnavailable) {
     SCOPED_TRACE(row.what);
     cups_test::TemporaryQueue queue;
     ASSERT_TRUE(queue.Created());
-    ReplacePrinterDevice(std::make_unique<QtPrintDevice>());
+    ReplacePrinterDevice(std::make_unique<PdfPrintDevice>());
     Printer().SetPrinterIndex(Printer().IndexOfPrinter(queue.Name()));
     Printer().SetOrientation(poPortrait);
     const int before = cups_test::LatestJobId();

@@ -12,8 +12,8 @@
 #include "platform/Exceptions.h"
 #include "platform/Graphics.h"
 #include "platform/Printers.h"
-#include "platform/qt/PdfOutputFile.h"
-#include "platform/qt/QtPrintDevice.h"
+#include "platform/print/PdfOutputFile.h"
+#include "platform/print/PdfPrintDevice.h"
 #include "support/Files.h"
 #include "support/QtTestEnvironment.h"
 #include "support/Raises.h"
@@ -28,7 +28,7 @@ class PdfPrinter : public testing::Test {
  protected:
   void SetUp() override {
     std::filesystem::remove_all(Folder());
-    auto device = std::make_unique<QtPrintDevice>();
+    auto device = std::make_unique<PdfPrintDevice>();
     device_ = device.get();
     ReplacePrinterDevice(std::move(device));
     Printer().SetPrinterIndex(Printer().IndexOfPrinter("Print to PDF"));
@@ -51,7 +51,7 @@ class PdfPrinter : public testing::Test {
 
   static std::string Info(const std::filesystem::path& pdf) { return Shell("pdfinfo " + Quoted(pdf)); }
 
-  QtPrintDevice* device_ = nullptr;
+  PdfPrintDevice* device_ = nullptr;
 };
 
 TEST_F(PdfPrinter, IsTheLastPrinter) {
@@ -295,10 +295,26 @@ TEST_F(PdfPrinter, LeavesNoTemporaryFileAndClearsThoseOfEarlierRuns) {
 }
 
 TEST(PdfFileStem, CutsLongTitlesOnCharacterBoundaries) {
-  const QString title = QString(199, u'x') + QString::fromUtf8("\xc3\xa9\xc3\xa9");
-  const QString stem = PdfFileStem(title);
-  EXPECT_LE(stem.toUtf8().size(), 200);
-  EXPECT_EQ(stem, QString(199, u'x'));
+  const std::string title = std::string(199, 'x') + "\xe9\xe9";  // two e acute in the ANSI page
+  const std::string stem = PdfFileStem(title);
+  EXPECT_LE(stem.size(), 200u);
+  EXPECT_EQ(stem, std::string(199, 'x'));
+}
+
+TEST(PdfFileStem, MakesTitlesSafeFileNames) {
+  const struct {
+    const char* title;
+    const char* stem;
+  } cases[] = {
+      {"Report", "Report"},
+      {"a/b\x01" "c", "a_b_c"},
+      {"  ..hidden  ", "hidden"},
+      {"\xa0 title \xa0", "title"},  // no-break spaces are blanks too
+      {"caf\xe9", "caf\xc3\xa9"},
+      {"...", "Untitled"},
+      {"", "Untitled"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PdfFileStem(c.title), c.stem) << c.title;
 }
 
 }  // namespace

@@ -19,7 +19,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Printers.h"
 #include "platform/qt/QtBackends.h"
-#include "platform/qt/QtPrintDevice.h"
+#include "platform/print/PdfPrintDevice.h"
 #include "support/QtTestEnvironment.h"
 #include "support/Raises.h"
 #include "support/ScopedExceptionHandler.h"
@@ -123,7 +123,7 @@ class NoPrintDevice {
     FreePrinter();
   }
   ~NoPrintDevice() {
-    SetPrintDeviceFactory([]() -> std::unique_ptr<PrintDevice> { return std::make_unique<QtPrintDevice>(); });
+    SetPrintDeviceFactory([]() -> std::unique_ptr<PrintDevice> { return std::make_unique<PdfPrintDevice>(); });
   }
   NoPrintDevice(const NoPrintDevice&) = delete;
   NoPrintDevice& operator=(const NoPrintDevice&) = delete;

@@ -1,4 +1,4 @@
-#include "platform/qt/CupsQueues.h"
+#include "platform/print/CupsQueues.h"
 
 #include <cups/cups.h>
 #include <sys/socket.h>
@@ -196,6 +196,23 @@ CupsProbe ProbeCups() {
 
 bool CupsAnswers() { return ProbeCups().reach == CupsReach::kAnswers; }
 
+CupsQueueList ListCupsQueues() {
+  // The toolkit's print support has always listed libcups's destinations this way,
+  // which the stored printer names and the dialog's list follow.
+  cupsSetPasswordCB2(NoPassword, nullptr);
+  cups_dest_t* dests = nullptr;
+  const int count = cupsGetDests(&dests);
+  CupsQueueList list;
+  for (int i = 0; i < count; ++i) {
+    std::string name = dests[i].name;
+    if (dests[i].instance) name += std::string("/") + dests[i].instance;
+    if (dests[i].is_default && list.default_name.empty()) list.default_name = name;
+    list.names.push_back(std::move(name));
+  }
+  cupsFreeDests(count, dests);
+  return list;
+}
+
 int CupsDefaultResolution(const std::string& queue) {
   CupsConnection connection;
   if (!connection.get()) return 0;
@@ -220,12 +237,9 @@ class CupsJob::Connection final : public CupsConnection {
 
 // The document's bytes, sent on to the scheduler in chunks as they are written. The
 // first failure is kept for good, as the PDF writer never asks.
-class CupsJob::Stream final : public QIODevice {
+class CupsJob::Stream final : public PdfSink {
  public:
-  explicit Stream(http_t* http) : http_(http) {
-    buffer_.reserve(kSendChunk);
-    open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-  }
+  explicit Stream(http_t* http) : http_(http) { buffer_.reserve(kSendChunk); }
 
   // Sends what is buffered; false when any send so far has failed.
   bool SendAll() {
@@ -233,15 +247,11 @@ class CupsJob::Stream final : public QIODevice {
     return sent_;
   }
   bool Sent() const { return sent_; }
-  bool isSequential() const override { return true; }
 
- protected:
-  qint64 readData(char*, qint64) override { return -1; }
-  qint64 writeData(const char* data, qint64 size) override {
-    if (!sent_) return -1;
-    buffer_.append(data, static_cast<std::size_t>(size));
+  void Write(const char* data, std::size_t size) override {
+    if (!sent_) return;
+    buffer_.append(data, size);
     if (buffer_.size() >= kSendChunk) Send();
-    return sent_ ? size : -1;
   }
 
  private:
@@ -290,7 +300,7 @@ CupsJob::CupsJob(const std::string& queue, const std::string& title, const CupsJ
 
 CupsJob::~CupsJob() { Cancel(); }
 
-QIODevice& CupsJob::Document() { return *stream_; }
+PdfSink& CupsJob::Document() { return *stream_; }
 
 void CupsJob::CheckSent() {
   if (!stream_->Sent()) Fail("Cannot send the document to " + queue_, CupsReason());

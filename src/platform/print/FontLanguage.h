@@ -1,4 +1,4 @@
-// The language that fontconfig, underneath Qt's fonts, prefers when it matches fonts.
+// The language that fontconfig prefers when it matches fonts.
 #pragma once
 
 // Fontconfig takes its default language from FC_LANG, else from LC_ALL, LC_CTYPE or

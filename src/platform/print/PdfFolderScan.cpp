@@ -1,4 +1,4 @@
-#include "platform/qt/PdfFolderScan.h"
+#include "platform/print/PdfFolderScan.h"
 
 #include <dirent.h>
 #include <fcntl.h>

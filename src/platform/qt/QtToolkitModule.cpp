@@ -1,4 +1,4 @@
-// The entry of the backend module (BackendModule.h): the Qt backends, prepared for the
+// The entry of the toolkit module (BackendModule.h): the Qt backends, prepared for the
 // program that loaded the module.
 #include "KestrinVersion.h"
 #include "platform/BackendModule.h"
@@ -8,11 +8,10 @@ extern "C" const char KestrinBackendBuild[] = KESTRIN_BUILD_STAMP;
 // The version as plain text in the file, where `strings` finds it ("Kestrin 1.0.0").
 extern "C" const char KestrinBackendVersion[] = "Kestrin " KESTRIN_VERSION_TEXT;
 
-extern "C" const BackendModule* KestrinBackendModule(char* programPath) {
+extern "C" const ToolkitModule* KestrinToolkitModule(char* programPath) {
   // The application object may keep references to both for its whole life.
   static int applicationArgc = 1;
   static char* applicationArgv[] = {programPath, nullptr};
   InstallQtPlatform(applicationArgc, applicationArgv);
-  static const BackendModule module{MakeQtPrintDevice, MakeQtPrintDialog, MakeQtFormWindow, ShutdownQtPlatform};
-  return &module;
+  return &QtToolkit();
 }

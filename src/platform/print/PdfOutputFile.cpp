@@ -1,4 +1,4 @@
-#include "platform/qt/PdfOutputFile.h"
+#include "platform/print/PdfOutputFile.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -13,12 +13,13 @@
 #include <vector>
 
 #include "platform/Exceptions.h"
-#include "platform/qt/PdfFolderScan.h"
+#include "platform/CodePages.h"
+#include "platform/print/PdfFolderScan.h"
 
 namespace {
 
 // Leaves room for " (NNNNNN).pdf" within the usual 255-byte name limit.
-constexpr qsizetype kMaxStemBytes = 200;
+constexpr std::size_t kMaxStemBytes = 200;
 // A folder holding this many documents of one title is not going to free a name.
 constexpr int kMaxCollisions = 1000000;
 
@@ -39,7 +40,51 @@ void EnsureFolder(const std::string& folder) {
                  ErrorText(error == EEXIST ? ENOTDIR : error));
 }
 
-bool IsUnsafe(QChar c) { return c == u'/' || c.unicode() < 0x20 || c.unicode() == 0x7F; }
+bool IsUnsafe(char16_t c) { return c == u'/' || c < 0x20 || c == 0x7F; }
+
+// The blanks a title loses at either end: white space as Unicode has it, of the
+// characters an ANSI page can hold.
+bool IsBlank(char16_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
+         c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+std::u16string Trimmed(const std::u16string& text) {
+  std::size_t begin = 0, end = text.size();
+  while (begin < end && IsBlank(text[begin])) ++begin;
+  while (end > begin && IsBlank(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
+}
+
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+
+// UTF-8 of UTF-16 text; a surrogate without its other half becomes U+FFFD.
+std::string Utf8Of(const std::u16string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (IsHighSurrogate(text[i]) && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+    else if (c >= 0xD800 && c <= 0xDFFF)
+      c = 0xFFFD;
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
 
 // Links `from` to `to` without ever replacing `to`; returns 0 or the errno.
 int LinkNoReplace(const std::string& from, const std::string& to) {
@@ -87,21 +132,18 @@ int& NextNumber(const std::string& folder, const std::string& stem) {
 
 }  // namespace
 
-CheckedFileDevice::CheckedFileDevice(int fd) : fd_(fd) {
-  buffer_.reserve(kWriteChunk);
-  open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-}
+CheckedFileSink::CheckedFileSink(int fd) : fd_(fd) { buffer_.reserve(kWriteChunk); }
 
-CheckedFileDevice::~CheckedFileDevice() { CloseDescriptor(); }
+CheckedFileSink::~CheckedFileSink() { CloseDescriptor(); }
 
-int CheckedFileDevice::CloseDescriptor() {
+int CheckedFileSink::CloseDescriptor() {
   if (fd_ < 0) return 0;
   const int result = ::close(fd_);
   fd_ = -1;
   return result == 0 ? 0 : errno;
 }
 
-bool CheckedFileDevice::WriteOut(const char* data, std::size_t size) {
+bool CheckedFileSink::WriteOut(const char* data, std::size_t size) {
   while (size > 0 && error_ == 0) {
     const ssize_t written = ::write(fd_, data, size);
     if (written < 0 && errno == EINTR) continue;
@@ -115,17 +157,16 @@ bool CheckedFileDevice::WriteOut(const char* data, std::size_t size) {
   return error_ == 0;
 }
 
-qint64 CheckedFileDevice::writeData(const char* data, qint64 size) {
-  if (error_ != 0) return -1;
-  buffer_.append(data, static_cast<std::size_t>(size));
+void CheckedFileSink::Write(const char* data, std::size_t size) {
+  if (error_ != 0) return;
+  buffer_.append(data, size);
   if (buffer_.size() >= kWriteChunk) {
     WriteOut(buffer_.data(), buffer_.size());
     buffer_.clear();
   }
-  return error_ == 0 ? size : -1;
 }
 
-bool CheckedFileDevice::FlushAll() {
+bool CheckedFileSink::FlushAll() {
   WriteOut(buffer_.data(), buffer_.size());
   buffer_.clear();
   return error_ == 0;
@@ -133,25 +174,24 @@ bool CheckedFileDevice::FlushAll() {
 
 std::string PdfOutputFolder() { return HomeFolder() + "/PDF"; }
 
-QString PdfFileStem(const QString& title) {
-  QString stem = title;
-  for (QChar& c : stem)
+std::string PdfFileStem(const std::string& title) {
+  std::u16string stem = AnsiToUnicode(title);
+  for (char16_t& c : stem)
     if (IsUnsafe(c)) c = u'_';
-  stem = stem.trimmed();
-  qsizetype dots = 0;
+  stem = Trimmed(stem);
+  std::size_t dots = 0;
   while (dots < stem.size() && stem[dots] == u'.') ++dots;
-  stem = stem.mid(dots).trimmed();
-  while (stem.toUtf8().size() > kMaxStemBytes) stem.chop(1);
-  if (!stem.isEmpty() && stem.back().isHighSurrogate()) stem.chop(1);  // never half a character
-  return stem.isEmpty() ? QStringLiteral("Untitled") : stem;
+  stem = Trimmed(stem.substr(dots));
+  while (Utf8Of(stem).size() > kMaxStemBytes) stem.pop_back();
+  if (!stem.empty() && IsHighSurrogate(stem.back())) stem.pop_back();  // never half a character
+  return stem.empty() ? "Untitled" : Utf8Of(stem);
 }
 
-PdfOutputFile::PdfOutputFile(const std::string& folder, const QString& stem)
-    : folder_(folder), stem_(stem.toStdString()) {
+PdfOutputFile::PdfOutputFile(const std::string& folder, const std::string& stem) : folder_(folder), stem_(stem) {
   EnsureFolder(folder_);
   if (const int fd = OpenUnnamedFile(folder_); fd >= 0) {
     unnamed_ = true;
-    file_ = std::make_unique<CheckedFileDevice>(fd);
+    file_ = std::make_unique<CheckedFileSink>(fd);
     return;
   }
   const std::string pattern = folder_ + "/.kestrin-XXXXXX.part";
@@ -160,7 +200,7 @@ PdfOutputFile::PdfOutputFile(const std::string& folder, const QString& stem)
   const int fd = mkostemps(name.data(), 5, O_CLOEXEC);
   if (fd < 0) throw EPrinter("Cannot create a file in " + folder_ + ": " + ErrorText(errno));
   temp_path_ = name.data();
-  file_ = std::make_unique<CheckedFileDevice>(fd);
+  file_ = std::make_unique<CheckedFileSink>(fd);
 }
 
 PdfOutputFile::~PdfOutputFile() { Discard(); }

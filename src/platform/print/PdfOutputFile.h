@@ -16,27 +16,30 @@
 // never take the same name: a taken name just moves the document to the next number.
 #pragma once
 
-#include <QIODevice>
-#include <QString>
-
 #include <memory>
 #include <string>
+
+#include "platform/pdf/PdfObjects.h"
 
 // $HOME/PDF (the user's home from the password database when HOME is unset).
 std::string PdfOutputFolder();
 
-// The file name stem for a document title: path separators, NUL and control
-// characters become '_', leading dots and surrounding blanks go, the result is cut
-// to a length every file system takes; an empty result is "Untitled".
-QString PdfFileStem(const QString& title);
+// The file name stem (UTF-8) for a document title in the ANSI code page: path
+// separators, NUL and control characters become '_', leading dots and surrounding
+// blanks go, the result is cut to a length every file system takes; an empty result
+// is "Untitled".
+std::string PdfFileStem(const std::string& title);
 
-// A write-only device over a file descriptor that remembers its first failure for
-// good. (QFile forgets a failed write once a later operation succeeds, and the PDF
-// writer never asks, so a full disk would pass as success.)
-class CheckedFileDevice final : public QIODevice {
+// A write-only sink over a file descriptor that remembers its first failure for good
+// (the PDF writer never asks, so a full disk would otherwise pass as success).
+class CheckedFileSink final : public PdfSink {
  public:
-  explicit CheckedFileDevice(int fd);
-  ~CheckedFileDevice() override;
+  explicit CheckedFileSink(int fd);
+  ~CheckedFileSink() override;
+  CheckedFileSink(const CheckedFileSink&) = delete;
+  CheckedFileSink& operator=(const CheckedFileSink&) = delete;
+
+  void Write(const char* data, std::size_t size) override;
 
   // Writes out what is buffered; false when any write so far has failed.
   bool FlushAll();
@@ -45,12 +48,6 @@ class CheckedFileDevice final : public QIODevice {
   int Descriptor() const { return fd_; }
   // Closes the descriptor (once); returns the errno of a failed close, else 0.
   int CloseDescriptor();
-
-  bool isSequential() const override { return true; }
-
- protected:
-  qint64 readData(char*, qint64) override { return -1; }
-  qint64 writeData(const char* data, qint64 size) override;
 
  private:
   bool WriteOut(const char* data, std::size_t size);
@@ -64,14 +61,14 @@ class PdfOutputFile {
  public:
   // Creates the folder when it is missing (owner-only) and the temporary file in it.
   // Throws EPrinter when either cannot be had.
-  PdfOutputFile(const std::string& folder, const QString& stem);
+  PdfOutputFile(const std::string& folder, const std::string& stem);
   // Removes the temporary file unless Commit() succeeded.
   ~PdfOutputFile();
   PdfOutputFile(const PdfOutputFile&) = delete;
   PdfOutputFile& operator=(const PdfOutputFile&) = delete;
 
   // Where the document's bytes go.
-  QIODevice& Device() { return *file_; }
+  PdfSink& Sink() { return *file_; }
 
   // Throws EPrinter when a write has failed so far.
   void CheckWritten();
@@ -94,7 +91,7 @@ class PdfOutputFile {
   std::string stem_;  // UTF-8
   std::string temp_path_;
   std::string final_path_;
-  std::unique_ptr<CheckedFileDevice> file_;
+  std::unique_ptr<CheckedFileSink> file_;
   bool unnamed_ = false;  // an O_TMPFILE file, linked into the folder by Publish()
   bool finished_ = false;  // committed, or the temporary file removed
 };

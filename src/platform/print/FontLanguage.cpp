@@ -1,4 +1,4 @@
-#include "platform/qt/FontLanguage.h"
+#include "platform/print/FontLanguage.h"
 
 #include <cctype>
 #include <cstdlib>

@@ -1,6 +1,4 @@
-#include "platform/qt/AdvanceTable.h"
-
-#include <QFontInfo>
+#include "platform/print/AdvanceTable.h"
 
 #include <algorithm>
 #include <bit>
@@ -8,30 +6,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/qt/AnsiText.h"
+#include "platform/pdf/FontMeasure.h"
 
 namespace {
-
-// Characters whose width on their own is their width inside a string: letters, digits,
-// punctuation, symbols and the plain blank. Controls, format characters (the soft
-// hyphen is invisible inside a word) and combining marks are measured by Qt.
-bool StandsAlone(QChar ch) {
-  switch (ch.category()) {
-    case QChar::Other_Control:
-    case QChar::Other_Format:
-    case QChar::Other_Surrogate:
-    case QChar::Other_PrivateUse:
-    case QChar::Other_NotAssigned:
-    case QChar::Mark_NonSpacing:
-    case QChar::Mark_SpacingCombining:
-    case QChar::Mark_Enclosing:
-    case QChar::Separator_Line:
-    case QChar::Separator_Paragraph:
-      return false;
-    default:
-      return true;
-  }
-}
 
 // How many characters a and b share from their start, compared eight at a time.
 static_assert(std::endian::native == std::endian::little, "the first differing byte is the lowest");
@@ -50,31 +27,14 @@ std::size_t SharedLength(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-AdvanceTable::AdvanceTable(const QFont& font, const QFontMetrics& metrics) {
-  advance_.fill(kUnmeasurable);
-  if (!QFontInfo(font).fixedPitch()) return;
-  std::string probe;
+AdvanceTable::AdvanceTable(FontMeasure& font) {
   for (int b = 0; b < 256; ++b) {
-    const std::string byte(1, static_cast<char>(b));
-    const QString ch = AnsiToQString(byte);
-    if (ch.size() != 1 || !StandsAlone(ch[0])) continue;
-    const int advance = metrics.horizontalAdvance(ch[0]);
-    if (advance < 0) continue;
-    advance_[static_cast<std::size_t>(b)] = advance;
-    probe += byte;
+    const std::optional<int> advance = font.ByteAdvance(static_cast<unsigned char>(b));
+    advance_[static_cast<std::size_t>(b)] = advance && *advance >= 0 ? *advance : kUnmeasurable;
   }
-  // The measurable characters in a row, forwards, backwards and twice, must measure as
-  // the sum of their widths.
-  int sum = 0;
-  for (char c : probe) sum += advance_[static_cast<unsigned char>(c)];
-  const std::string reversed(probe.rbegin(), probe.rend());
-  usable_ = metrics.horizontalAdvance(AnsiToQString(probe)) == sum &&
-            metrics.horizontalAdvance(AnsiToQString(reversed)) == sum &&
-            metrics.horizontalAdvance(AnsiToQString(probe + probe)) == 2 * sum;
 }
 
 std::optional<int> AdvanceTable::Width(const std::string& ansi) const {
-  if (!usable_) return std::nullopt;
   if (ansi.size() > kRememberedLength) return Sum(ansi);
   Remember(ansi);
   if (ansi.size() > measurable_length_) return std::nullopt;
@@ -105,8 +65,8 @@ void AdvanceTable::Remember(const std::string& ansi) const {
   remembered_.resize(shared);
   remembered_.append(ansi, shared);
   prefix_sums_.resize(ansi.size() + 1);
-  // The sums in one pass without a branch per character; where a character Qt must
-  // measure shows in the entries OR-ed together, a second pass finds the first.
+  // The sums in one pass without a branch per character; where a byte measured whole
+  // shows in the entries OR-ed together, a second pass finds the first.
   long long* sums = prefix_sums_.data();
   long long sum = sums[shared];
   std::int32_t any_unmeasurable = 0;

@@ -12,10 +12,11 @@
 // cannot be reached, and no job goes to it.
 #pragma once
 
-#include <QIODevice>
-
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "platform/pdf/PdfObjects.h"
 
 // Whether a CUPS scheduler answers at the address libcups uses (CUPS_SERVER,
 // client.conf's ServerName, else this machine's own socket or "localhost").
@@ -35,10 +36,19 @@ struct CupsProbe {
 };
 
 // Asks the scheduler once (within about three seconds). Without an answer, the
-// printer list holds only the built-in printers and Qt is never asked.
+// printer list holds only the built-in printers and the queues are never asked for.
 CupsProbe ProbeCups();
 // True when ProbeCups() finds a scheduler that answers.
 bool CupsAnswers();
+
+// The queues the scheduler offers, in its order: "name", or "name/instance" for an
+// instance of a queue (the names the toolkit's print support gives them), and the
+// default among them (empty when there is none).
+struct CupsQueueList {
+  std::vector<std::string> names;
+  std::string default_name;
+};
+CupsQueueList ListCupsQueues();
 
 // The default resolution in dots per inch that CUPS reports for `queue`, or 0 when
 // it reports none (or cannot be reached).
@@ -71,7 +81,7 @@ class CupsJob {
   CupsJob& operator=(const CupsJob&) = delete;
 
   // Where the document's bytes go.
-  QIODevice& Document();
+  PdfSink& Document();
   // Throws when sending the document has failed so far.
   void CheckSent();
   // Sends what is left and closes the document; the job is then queued for printing.

@@ -1,21 +1,16 @@
 // Widths of single-byte text in one font, from a table of the 256 byte advances.
 //
-// Measuring through Qt shapes the whole string on every call, which dominates the
-// time of a text job that wraps long lines. In a font whose advances are whole pixels
-// and that neither kerns nor joins characters (a fixed-pitch font with full hinting,
-// such as the Courier New substitute), the width of a string is the sum of the widths
-// of its characters. The table is built once per font and checked against Qt's own
-// measurement of a long probe string; a font that fails the check, and text holding
-// characters whose width depends on their neighbours (controls, the soft hyphen,
-// combining marks), are measured by Qt as before.
+// Measuring a text whole (shaping it) on every call dominates the time of a text job
+// that wraps long lines. In a font whose advances are whole pixels and that neither
+// kerns nor joins characters (a fixed-pitch font with full hinting, such as the
+// Courier New substitute), the width of a string is the sum of the widths of its
+// characters. The font measure says which bytes that holds for (FontMeasure::
+// ByteAdvance); a text holding any other byte is measured whole.
 //
 // The line printer measures many prefixes of the same text while it fits a line, and
 // then the piece it chose: the widths of every prefix of the last text measured are
 // kept, so that a text sharing a start with it is summed only past that start.
 #pragma once
-
-#include <QFont>
-#include <QFontMetrics>
 
 #include <array>
 #include <cstdint>
@@ -23,18 +18,19 @@
 #include <string>
 #include <vector>
 
+class FontMeasure;
+
 class AdvanceTable {
  public:
-  // Builds the table for font, measured by metrics. Fonts that are not fixed-pitch, or
-  // whose strings do not measure as the sum of their characters, leave it unusable.
-  AdvanceTable(const QFont& font, const QFontMetrics& metrics);
+  // Builds the table of the bytes whose advances `font` gives.
+  explicit AdvanceTable(FontMeasure& font);
 
   // The width of text, or nothing when the table cannot tell it exactly. A width
   // beyond the int range is given as INT_MAX.
   std::optional<int> Width(const std::string& ansi) const;
 
  private:
-  // A character Qt must measure has a negative entry; the advances of the others.
+  // A byte whose texts are measured whole has a negative entry; the advances of the others.
   static constexpr std::int32_t kUnmeasurable = -(1 << 30);
   // Texts longer than this are summed without keeping their prefixes: the widths kept
   // stay a few pages of memory whatever the line.
@@ -45,11 +41,10 @@ class AdvanceTable {
   // Makes ansi the remembered text, summing only past what it shares with the last.
   void Remember(const std::string& ansi) const;
 
-  bool usable_ = false;
   std::array<std::int32_t, 256> advance_{};
   // The remembered text, the sum of the advances of each of its prefixes (prefix_sums_[n]
   // for the first n characters) and the length of its longest prefix without a
-  // character Qt must measure.
+  // byte whose texts are measured whole.
   mutable std::string remembered_;
   mutable std::vector<long long> prefix_sums_{0};
   mutable std::size_t measurable_length_ = 0;

@@ -1,0 +1,57 @@
+#include "platform/qt/QtQueuePaper.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include "platform/qt/QtApplication.h"
+
+namespace {
+
+TRect ToRect(const QRect& rect) { return TRect{rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()}; }
+
+class QtQueuePaper final : public QueuePaper {
+ public:
+  explicit QtQueuePaper(std::unique_ptr<QPrinter> printer) : printer_(std::move(printer)) {}
+
+  void SetOrientation(TPrinterOrientation orientation) override {
+    printer_->setPageOrientation(orientation == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+  }
+
+  PageSheet Sheet() override {
+    const int dpi = printer_->resolution();
+    const QPageLayout layout = printer_->pageLayout();
+    const QRectF points = layout.fullRect(QPageLayout::Point);
+    PageSheet sheet;
+    sheet.dpi = dpi;
+    sheet.paper = ToRect(layout.fullRectPixels(dpi));
+    sheet.printable = ToRect(layout.paintRectPixels(dpi));
+    sheet.width_points = points.width();
+    sheet.height_points = points.height();
+    return sheet;
+  }
+
+  std::string MediaKey() override { return printer_->pageLayout().pageSize().key().toStdString(); }
+
+  bool Landscape() override { return printer_->pageLayout().orientation() == QPageLayout::Landscape; }
+
+ private:
+  std::unique_ptr<QPrinter> printer_;
+};
+
+}  // namespace
+
+std::unique_ptr<QueuePaper> OpenQtQueuePaper(const std::string& queue, int dpi) {
+  RequireQtApplication();
+  const QString name = QString::fromStdString(queue);
+  auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  printer->setPrinterName(name);
+  if (!printer->isValid()) return nullptr;
+  printer->setResolution(dpi);
+  // Qt keeps its own default paper; the queue's own default is what users expect.
+  const QPageSize paper = QPrinterInfo::printerInfo(name).defaultPageSize();
+  if (paper.isValid()) printer->setPageSize(paper);
+  printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);  // clamps to the minimum
+  return std::make_unique<QtQueuePaper>(std::move(printer));
+}
