@@ -11,14 +11,27 @@
 namespace {
 
 constexpr double kPointsPerMillimetre = 72.0 / 25.4;
-constexpr PaperSize kLetter{612, 792};
+
+// The standard papers a size close to one is taken for, with their sizes in whole
+// points as the toolkit's page sizes give them: what locales name (A4, US Letter) and
+// their usual neighbours.
+constexpr PaperSize kStandardPapers[] = {
+    {595, 842},   // A4
+    {612, 792},   // US Letter
+    {612, 1008},  // US Legal
+    {842, 1191},  // A3
+    {420, 595},   // A5
+    {499, 709},   // B5
+    {522, 756},   // Executive
+    {792, 1224},  // Tabloid
+};
 
 int RoundToInt(double value) { return static_cast<int>(std::lround(value)); }
 
 int PointsToPixels(double points, int dpi) { return RoundToInt(points * dpi / 72.0); }
 
-// Within 3 points of a size defined in inches, the size is taken for that paper: what
-// a locale gives in whole millimetres for Letter.
+// Within 3 points of a standard paper, the size is taken for that paper: a locale gives
+// Letter in whole millimetres, for one.
 bool Near(const PaperSize& size, const PaperSize& paper) {
   return std::abs(size.width_points - paper.width_points) <= 3 && std::abs(size.height_points - paper.height_points) <= 3;
 }
@@ -27,7 +40,9 @@ bool Near(const PaperSize& size, const PaperSize& paper) {
 
 PaperSize PaperOfMillimetres(int width_mm, int height_mm) {
   const PaperSize size{RoundToInt(width_mm * kPointsPerMillimetre), RoundToInt(height_mm * kPointsPerMillimetre)};
-  return Near(size, kLetter) ? kLetter : size;
+  for (const PaperSize& paper : kStandardPapers)
+    if (Near(size, paper)) return paper;
+  return size;
 }
 
 PaperSize LocalePaper() {

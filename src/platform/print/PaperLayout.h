@@ -13,9 +13,9 @@ struct PaperSize {
   bool operator==(const PaperSize&) const = default;
 };
 
-// The paper of a size given in millimetres: US Letter for the locales' 216 x 279 mm
-// (Letter is 8.5 x 11 inches, not a whole number of millimetres), else the size
-// rounded to whole points.
+// The paper of a size given in millimetres: a standard paper (A4, US Letter and their
+// usual neighbours) where the size is within 3 points of one (Letter is 8.5 x 11
+// inches, which a locale gives as 216 x 279 mm), else the size rounded to whole points.
 PaperSize PaperOfMillimetres(int width_mm, int height_mm);
 
 // The paper that the locale names in LC_PAPER; A4 when the locale says nothing.

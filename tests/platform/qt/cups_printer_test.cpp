@@ -6,6 +6,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <QPageSize>
 #include <QPrinterInfo>
 
@@ -15,6 +17,7 @@
 #include "platform/print/PdfPrintDevice.h"
 #include "support/CupsScheduler.h"
 #include "support/DeadServers.h"
+#include "support/Files.h"
 #include "support/QtTestEnvironment.h"
 
 namespace {
@@ -132,6 +135,21 @@ TEST_F(CupsQueue, QueuesComeFirstInCupsOrderAndCupsDefaultIsTheDefault) {
   const int default_index =
       cups_default.isEmpty() ? static_cast<int>(expected.size()) - 1 : Printer().IndexOfPrinter(cups_default.toStdString());
   EXPECT_EQ(Printer().PrinterIndex(), default_index);
+}
+
+// An instance of a queue (lpoptions' "queue/instance") is listed as Qt lists it.
+TEST_F(CupsQueue, InstancesAreListedAsQtListsThem) {
+  const std::string queue = QPrinterInfo::availablePrinterNames().front().toStdString();
+  const std::filesystem::path options = qt_test::Home() / ".cups" / "lpoptions";
+  std::filesystem::create_directories(options.parent_path());
+  WriteFile(options, "Dest " + queue + "/draft copies=2\n");
+  std::vector<std::string> expected;
+  for (const QString& name : QPrinterInfo::availablePrinterNames()) expected.push_back(name.toStdString());
+  const CupsQueueList listed = ListCupsQueues();
+  std::filesystem::remove(options);
+  EXPECT_NE(std::find(expected.begin(), expected.end(), queue + "/draft"), expected.end()) << "Qt lists the instance";
+  EXPECT_EQ(listed.names, expected);
+  EXPECT_EQ(listed.default_name, QPrinterInfo::defaultPrinterName().toStdString());
 }
 
 // Each queue prints at its own default resolution on its own default paper, with its
