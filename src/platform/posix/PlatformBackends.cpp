@@ -85,22 +85,34 @@ void* LoadModule(const char* name, const char* entry) {
 }
 
 // Loads the printing module once; a failed load raises and is tried again at the next
-// need.
+// need. The toolkit module's file is looked at too (not loaded): one that is missing or
+// damaged fails the run here, before its first job, rather than in the middle of a job
+// that turns out to need it.
 const BackendModule& Module() {
   if (g_module) return *g_module;
   const auto entry = reinterpret_cast<decltype(&KestrinBackendModule)>(LoadModule(kBackendModuleFile, kBackendModuleEntry));
+  CheckModuleFile(ModuleFile(kToolkitModuleFile));
   g_module = entry(g_program_path);
   SnapshotModules();  // a fault inside the module is then reported with its name
   return *g_module;
 }
 
 // The toolkit module, loaded once, after the printing module: that one chooses the
-// fonts' configuration, which the toolkit then finds in place.
+// fonts' configuration, which the toolkit then finds in place. A toolkit that cannot be
+// loaded after all (a library it needs is missing) may be met in the middle of a job:
+// it raises EPrinterUnavailable, which keeps the job for a run that can print it.
 const ToolkitModule& LoadedToolkit() {
   if (g_toolkit) return *g_toolkit;
   Module();
-  const auto entry = reinterpret_cast<decltype(&KestrinToolkitModule)>(LoadModule(kToolkitModuleFile, kToolkitModuleEntry));
-  g_toolkit = entry(g_program_path);
+  try {
+    const auto entry =
+        reinterpret_cast<decltype(&KestrinToolkitModule)>(LoadModule(kToolkitModuleFile, kToolkitModuleEntry));
+    g_toolkit = entry(g_program_path);
+  } catch (const EPrinterUnavailable&) {
+    throw;
+  } catch (const EPrinter& e) {
+    throw EPrinterUnavailable(e.Message());
+  }
   SnapshotModules();
   return *g_toolkit;
 }
