@@ -30,9 +30,10 @@ FT_Library Library() {
   return library;
 }
 
+// Kept past the end of main: faces still held then are never freed.
 std::mutex& LibraryLock() {
-  static std::mutex lock;
-  return lock;
+  static auto* const lock = new std::mutex;
+  return *lock;
 }
 
 // Qt's rounding of a 26.6 value to whole pixels (QFixed::round), for either sign.
@@ -64,12 +65,13 @@ using FaceKey = std::tuple<const void*, std::string, bool, bool>;
 }  // namespace
 
 std::shared_ptr<FreeTypeFace> FreeTypeFace::Find(const std::string& family, bool bold, bool italic) {
-  static std::mutex lock;
-  static std::map<FaceKey, std::shared_ptr<FreeTypeFace>> found;
-  const std::lock_guard<std::mutex> hold(lock);
+  // Kept for the process, never destroyed (faces are freed under LibraryLock()).
+  static auto* const lock = new std::mutex;
+  static auto* const found = new std::map<FaceKey, std::shared_ptr<FreeTypeFace>>;
+  const std::lock_guard<std::mutex> hold(*lock);
   const FaceKey key{CurrentConfiguration(), family, bold, italic};
-  const auto known = found.find(key);
-  if (known != found.end()) return known->second;
+  const auto known = found->find(key);
+  if (known != found->end()) return known->second;
 
   std::shared_ptr<FreeTypeFace> face;
   std::optional<MatchedFace> match = MatchFace(family, bold, italic, MeasuredCharacters());
@@ -84,7 +86,7 @@ std::shared_ptr<FreeTypeFace> FreeTypeFace::Find(const std::string& family, bool
       if (!face->Accept(bold, italic)) face.reset();
     }
   }
-  return found[key] = face;
+  return (*found)[key] = face;
 }
 
 FreeTypeFace::FreeTypeFace(MatchedFace match, FT_FaceRec_* face)

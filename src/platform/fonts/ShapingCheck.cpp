@@ -64,25 +64,99 @@ bool OptInFeature(std::string_view tag) {
   return (tag.substr(0, 2) == "ss" || tag.substr(0, 2) == "cv") && tag[2] >= '0' && tag[2] <= '9';
 }
 
-// A contextual rule of format 3 runs only where every one of its coverages meets the
-// text; formats 1 and 2 are taken to run wherever their first coverage does.
+// The class a class definition table gives glyph (0 when it names it not).
+std::uint16_t ClassOf(const Reader& table, std::size_t at, std::uint16_t glyph) {
+  const std::uint16_t format = table.U16(at);
+  if (format == 1) {
+    const unsigned start = table.U16(at + 2), count = table.U16(at + 4);
+    return glyph >= start && glyph - start < count ? table.U16(at + 6 + 2 * (glyph - start)) : 0;
+  }
+  if (format != 2) throw Malformed{};
+  const std::uint16_t ranges = table.U16(at + 2);
+  for (std::size_t r = 0; r < ranges; ++r) {
+    const std::size_t range = at + 4 + 6 * r;
+    if (glyph >= table.U16(range) && glyph <= table.U16(range + 2)) return table.U16(range + 4);
+  }
+  return 0;
+}
+
+std::vector<std::uint16_t> ClassesOf(const Reader& table, std::size_t at, const std::vector<std::uint16_t>& glyphs) {
+  std::vector<std::uint16_t> classes;
+  for (const std::uint16_t glyph : glyphs) classes.push_back(ClassOf(table, at, glyph));
+  std::sort(classes.begin(), classes.end());
+  classes.erase(std::unique(classes.begin(), classes.end()), classes.end());
+  return classes;
+}
+
+// A contextual rule runs only where the text can supply every glyph it names (format
+// 1), a glyph of every class it names (format 2) or of every coverage it lists (format
+// 3), before, in and after the input.
 bool ContextMayFire(const Reader& table, std::size_t at, bool chained, const std::vector<std::uint16_t>& glyphs) {
   const std::uint16_t format = table.U16(at);
-  if (format != 3) return CoverageMeets(table, at + table.U16(at + 2), glyphs);
-  std::vector<std::size_t> coverages;
-  if (chained) {
-    std::size_t field = at + 2;
-    for (int sequence = 0; sequence < 3; ++sequence) {  // backtrack, input, lookahead
-      const std::uint16_t count = table.U16(field);
-      for (std::size_t i = 0; i < count; ++i) coverages.push_back(at + table.U16(field + 2 + 2 * i));
-      field += 2 + 2 * std::size_t{count};
+  if (format == 3) {
+    std::vector<std::size_t> coverages;
+    if (chained) {
+      std::size_t field = at + 2;
+      for (int sequence = 0; sequence < 3; ++sequence) {  // backtrack, input, lookahead
+        const std::uint16_t count = table.U16(field);
+        for (std::size_t i = 0; i < count; ++i) coverages.push_back(at + table.U16(field + 2 + 2 * i));
+        field += 2 + 2 * std::size_t{count};
+      }
+    } else {
+      const std::uint16_t count = table.U16(at + 2);
+      for (std::size_t i = 0; i < count; ++i) coverages.push_back(at + table.U16(at + 6 + 2 * i));
     }
-  } else {
-    const std::uint16_t count = table.U16(at + 2);
-    for (std::size_t i = 0; i < count; ++i) coverages.push_back(at + table.U16(at + 6 + 2 * i));
+    return std::all_of(coverages.begin(), coverages.end(),
+                       [&](std::size_t coverage) { return CoverageMeets(table, coverage, glyphs); });
   }
-  return std::all_of(coverages.begin(), coverages.end(),
-                     [&](std::size_t coverage) { return CoverageMeets(table, coverage, glyphs); });
+  if (format != 1 && format != 2) throw Malformed{};
+
+  // What the text supplies for the backtrack, input and lookahead sequences: glyphs, or
+  // the classes its glyphs have in each sequence's class definition.
+  std::vector<std::uint16_t> supplied[3] = {glyphs, glyphs, glyphs};
+  std::size_t sets = at + 6, input_classes = 0;  // the offsets of the rule sets; 0: no classes
+  if (format == 2) {
+    const std::size_t parts = chained ? 3 : 1;
+    for (std::size_t part = 0; part < parts; ++part) {
+      const std::uint16_t offset = table.U16(at + 4 + 2 * part);
+      supplied[chained ? part : 1] = offset ? ClassesOf(table, at + offset, glyphs) : std::vector<std::uint16_t>{0};
+    }
+    const std::uint16_t classes = table.U16(at + (chained ? 6 : 4));
+    input_classes = classes ? at + classes : 0;
+    sets = at + (chained ? 12 : 8);
+    if (!chained) supplied[0] = supplied[2] = supplied[1];
+  }
+  const auto sequence_met = [&](std::size_t field, int part, std::size_t skip, std::size_t& next) {
+    const std::uint16_t count = table.U16(field);
+    bool met = true;
+    for (std::size_t i = skip; i < count; ++i) met = met && Has(supplied[part], table.U16(field + 2 + 2 * (i - skip)));
+    next = field + 2 + 2 * (count - std::min<std::size_t>(count, skip));
+    return met;
+  };
+  const std::uint16_t set_count = table.U16(sets - 2);
+  const std::vector<std::uint16_t> firsts = CoverageGlyphs(table, at + table.U16(at + 2));
+  for (std::size_t i = 0; i < firsts.size(); ++i) {
+    if (!Has(glyphs, firsts[i])) continue;
+    const std::size_t index = format == 1 ? i : input_classes ? ClassOf(table, input_classes, firsts[i]) : 0;
+    if (index >= set_count || table.U16(sets + 2 * index) == 0) continue;
+    const std::size_t set = at + table.U16(sets + 2 * index);
+    const std::uint16_t rules = table.U16(set);
+    for (std::size_t r = 0; r < rules; ++r) {
+      std::size_t field = set + table.U16(set + 2 + 2 * r), next = 0;
+      if (chained) {
+        const bool backtrack = sequence_met(field, 0, 0, next);
+        const bool input = sequence_met(next, 1, 1, next);
+        if (backtrack && input && sequence_met(next, 2, 0, next)) return true;
+      } else {
+        // glyphCount, then the lookup count, then the input past the first glyph.
+        const std::uint16_t count = table.U16(field);
+        bool met = true;
+        for (std::size_t g = 1; g < count; ++g) met = met && Has(supplied[1], table.U16(field + 4 + 2 * (g - 1)));
+        if (met) return true;
+      }
+    }
+  }
+  return false;
 }
 
 // A ligature forms only where its first glyph and every component are in the text.
