@@ -6,6 +6,8 @@
 #include <cctype>
 #include <iterator>
 #include <memory>
+#include <mutex>
+#include <set>
 
 namespace {
 
@@ -153,7 +155,14 @@ const FcPattern* QtsFace(const std::vector<Registered>& family, const Registered
 
 const void* CurrentConfiguration() {
   FcInit();
-  return FcConfigGetCurrent();
+  // Each configuration seen is held for the rest of the process, so that no later one
+  // is made at the same address and taken for it.
+  static auto* const lock = new std::mutex;
+  static auto* const held = new std::set<FcConfig*>;
+  FcConfig* const config = FcConfigReference(nullptr);
+  const std::lock_guard<std::mutex> hold(*lock);
+  if (config && !held->insert(config).second) FcConfigDestroy(config);
+  return config;
 }
 
 std::optional<MatchedFace> MatchFace(const std::string& family, bool bold, bool italic,

@@ -41,5 +41,6 @@ struct EngineSettings {
 };
 EngineSettings SettingsAt(const MatchedFace& face, int pixels);
 
-// The identity of fontconfig's current configuration; another one may match differently.
+// The identity of fontconfig's current configuration (another one may match
+// differently), never the identity of another configuration made later.
 const void* CurrentConfiguration();

@@ -122,7 +122,7 @@ void CompareFace(const FreeTypeFont& font, const char* family, Style style) {
     EXPECT_EQ(font.EmForCell(cell), QtEmForCell(DeviceFont(family, style, 83), cell)) << where << " cell " << cell;
 }
 
-TEST(FreeTypeFont, AnswersAsQtDoesWhereverItAnswers) {
+TEST(FreeTypeFontAgainstQt, AnswersAsQtDoesWhereverItAnswers) {
   for (const char* family : kFamilies) {
     for (const Style style : kStyles) {
       const std::unique_ptr<FreeTypeFont> font = FreeTypeFont::Open(family, style.bold, style.italic);
@@ -135,7 +135,7 @@ TEST(FreeTypeFont, AnswersAsQtDoesWhereverItAnswers) {
 }
 
 // The text jobs print in Courier New: it must not fall back to Qt.
-TEST(FreeTypeFont, TakesTheTextJobsFont) {
+TEST(FreeTypeFontAgainstQt, TakesTheTextJobsFont) {
   for (const Style style : {Style{false, false}, Style{true, false}}) {
     const std::unique_ptr<FreeTypeFont> font = FreeTypeFont::Open("Courier New", style.bold, style.italic);
     ASSERT_NE(font, nullptr) << Describe("Courier New", style);
