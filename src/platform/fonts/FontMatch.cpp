@@ -95,6 +95,12 @@ Registered Register(const FcPattern* pattern) {
           Integer(pattern, FC_SPACING, FC_PROPORTIONAL)};
 }
 
+bool WritesLatin(const Registered& font) {
+  FcLangSet* languages = nullptr;
+  return FcPatternGetLangSet(font.pattern, FC_LANG, 0, &languages) == FcResultMatch &&
+         FcLangSetHasLang(languages, reinterpret_cast<const FcChar8*>("en")) != FcLangDifferentLang;
+}
+
 using FontSet = std::unique_ptr<FcFontSet, FontSetDeleter>;
 
 // Every font, listed as Qt lists them to fill its database: the same properties give
@@ -194,6 +200,9 @@ std::optional<MatchedFace> MatchFace(const std::string& family, bool bold, bool 
   face.index = Integer(chosen, FC_INDEX, 0);
   // Qt keeps one fixed-pitch flag per family: the last font registered sets it.
   face.fixed_pitch = registered->back().spacing >= FC_MONO;
+  // Qt measures a Latin letter in the family only when one of its fonts covers English;
+  // in another family otherwise.
+  if (std::none_of(registered->begin(), registered->end(), WritesLatin)) return std::nullopt;
   FcCharSet* charset = nullptr;
   if (FcPatternGetCharSet(chosen, FC_CHARSET, 0, &charset) == FcResultMatch) {
     for (const char32_t ch : characters)

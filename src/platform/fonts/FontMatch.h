@@ -8,7 +8,8 @@
 // versions of one font installed side by side), the one listed last is the face, which
 // need not be fontconfig's own best match. The answer here is that file, or nothing
 // wherever Qt's choice could be another: a style Qt would pick differently, a family
-// registered under several names or foundries.
+// registered under several names or foundries, a family Qt would not take for Latin
+// text.
 //
 // The configuration is whatever is current when asked (the program may make its own
 // current at start-up, with the fonts a release carries), the one Qt's database reads.

@@ -99,8 +99,12 @@ FreeTypeFace::~FreeTypeFace() {
 
 bool FreeTypeFace::Accept(bool bold, bool italic) {
   FT_Face face = face_;
-  // Scalable TrueType outlines only (CFF and bitmap faces measure differently in Qt).
+  // Scalable TrueType outlines only (CFF and bitmap faces measure differently in Qt),
+  // without embedded bitmaps (Qt reads their line metrics from the bitmap tables).
   if (!FT_IS_SCALABLE(face) || !FT_IS_SFNT(face) || SfntTable(face, TTAG_glyf).empty() || !UnicodeOnly(face))
+    return false;
+  if (face->num_fixed_sizes > 0 || !SfntTable(face, TTAG_EBLC).empty() || !SfntTable(face, TTAG_CBLC).empty() ||
+      !SfntTable(face, TTAG_bdat).empty())
     return false;
   // Qt thickens or slants a face that lacks the style asked for.
   if ((bold && !(face->style_flags & FT_STYLE_FLAG_BOLD)) || (italic && !(face->style_flags & FT_STYLE_FLAG_ITALIC)))
@@ -149,11 +153,6 @@ std::shared_ptr<FreeTypeSize> FreeTypeFace::Size(int pixels) {
 
 std::shared_ptr<FreeTypeSize> FreeTypeFace::MakeSize(int pixels) {
   FT_Face face = face_;
-  // Qt reads a bitmap strike's own ascent and descent at its size.
-  for (int i = 0; i < face->num_fixed_sizes; ++i)
-    if (Round26Dot6(face->available_sizes[i].x_ppem) == pixels ||
-        Round26Dot6(face->available_sizes[i].y_ppem) == pixels)
-      return nullptr;
   const EngineSettings settings = SettingsAt(match_, pixels);
   if (!settings.antialias) return nullptr;
   SetFaceSize(pixels);
