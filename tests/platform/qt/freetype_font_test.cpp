@@ -27,11 +27,12 @@ constexpr Style kStyles[] = {{false, false}, {true, false}, {false, true}, {true
 // Substitutes, the faces behind them, and a name nothing is installed under.
 const char* const kFamilies[] = {"Courier New", "Liberation Mono", "DejaVu Sans Mono",
                                  "Arial",       "Times New Roman", "Kestrin No Such Face"};
-// Every small size (hinted), the edge where Qt stops hinting, 10 pt at 600 dpi, and large.
+// Every small size (hinted), the edge where Qt stops hinting, 10 pt at 600 dpi, large,
+// and the largest the engine takes.
 const std::vector<int> kPixelSizes = [] {
   std::vector<int> sizes;
   for (int pixels = 4; pixels <= 24; ++pixels) sizes.push_back(pixels);
-  for (int pixels : {31, 42, 50, 63, 64, 65, 66, 71, 83, 100, 117, 128, 150, 199, 250, 333, 400})
+  for (int pixels : {31, 42, 50, 63, 64, 65, 66, 71, 83, 100, 117, 128, 150, 199, 250, 333, 400, 1000, 4444, 16384})
     sizes.push_back(pixels);
   return sizes;
 }();
