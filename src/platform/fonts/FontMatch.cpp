@@ -157,6 +157,15 @@ const FcPattern* QtsFace(const std::vector<Registered>& family, const Registered
   return chosen ? chosen->pattern : nullptr;
 }
 
+// Qt reads a family name as a list (split at commas, quotes and outer blanks taken off)
+// and takes "[...]" for a foundry; fontconfig reads it as it is. An empty name is Qt's
+// default family, not fontconfig's.
+bool ReadAlike(const std::string& family) {
+  return !family.empty() && family.find_first_of(",\"'[]") == std::string::npos &&
+         !std::isspace(static_cast<unsigned char>(family.front())) &&
+         !std::isspace(static_cast<unsigned char>(family.back()));
+}
+
 }  // namespace
 
 const void* CurrentConfiguration() {
@@ -173,6 +182,7 @@ const void* CurrentConfiguration() {
 
 std::optional<MatchedFace> MatchFace(const std::string& family, bool bold, bool italic,
                                      const std::vector<char32_t>& characters) {
+  if (!ReadAlike(family)) return std::nullopt;
   FcInit();
   const Pattern pattern(FcPatternCreate());
   if (!pattern) return std::nullopt;

@@ -67,6 +67,11 @@ TEST(FreeTypeFont, DeclinesFacesItCannotMeasureAsQtDoes) {
       {"Arial", false, false, "proportional (Liberation Sans)"},
       {"DejaVu Sans", true, false, "proportional, kerns"},
       {"Kestrin No Such Face", false, false, "the default face, proportional"},
+      {"Kestrin No Such Face, Liberation Mono", false, false, "Qt reads a list of families"},
+      {"Liberation Mono [1ASC]", false, false, "Qt reads a foundry"},
+      {"\"Liberation Mono\"", false, false, "Qt takes the quotes off"},
+      {" Liberation Mono", false, false, "Qt takes the blank off"},
+      {"", false, false, "Qt's default family"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(FreeTypeFont::Open(c.family, c.bold, c.italic), nullptr) << c.family << ": " << c.why;

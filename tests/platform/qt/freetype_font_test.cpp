@@ -24,9 +24,18 @@ struct Style {
   bool bold, italic;
 };
 constexpr Style kStyles[] = {{false, false}, {true, false}, {false, true}, {true, true}};
-// Substitutes, the faces behind them, and a name nothing is installed under.
-const char* const kFamilies[] = {"Courier New", "Liberation Mono", "DejaVu Sans Mono",
-                                 "Arial",       "Times New Roman", "Kestrin No Such Face"};
+// Substitutes, the faces behind them, a name nothing is installed under, and names Qt
+// reads otherwise than fontconfig (a list, a foundry, blanks, another case).
+const char* const kFamilies[] = {"Courier New",
+                                 "Liberation Mono",
+                                 "DejaVu Sans Mono",
+                                 "Arial",
+                                 "Times New Roman",
+                                 "Kestrin No Such Face",
+                                 "Kestrin No Such Face, Liberation Mono",
+                                 "Liberation Mono [1ASC]",
+                                 " Liberation Mono",
+                                 "liberation mono"};
 // Every small size (hinted), the edge where Qt stops hinting, 10 pt at 600 dpi, large,
 // and the largest the engine takes.
 const std::vector<int> kPixelSizes = [] {
