@@ -11,9 +11,11 @@ linux_packages=(
   build-essential cmake g++ clang libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   qt6-base-dev libqt6printsupport6 qt6-qpa-plugins libcups2-dev zlib1g-dev libdeflate-dev libfontconfig-dev
-  # The fonts the text jobs print with (the release carries Liberation Mono 2); reading
-  # PDF output back in the tests.
-  fonts-liberation fonts-liberation2 poppler-utils
+  libfreetype-dev
+  # The fonts the text jobs print with (the release carries Liberation Mono 2), and the
+  # DejaVu faces the font engine's tests measure against Qt; reading PDF output back in
+  # the tests.
+  fonts-liberation fonts-liberation2 fonts-dejavu-core poppler-utils
   # The release (scripts/release.sh): run paths of the libraries it carries; the
   # bare Debian root it is tried on (scripts/test-bare-machine.sh).
   patchelf debootstrap libxcursor1

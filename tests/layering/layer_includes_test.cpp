@@ -24,13 +24,15 @@ namespace {
 // The layers, lowest first.
 constexpr std::string_view kLayers[] = {"platform", "diagnostics", "lineprint", "jobs", "spooler"};
 
-// platform/'s backend folders and the other backends each one is built on.
+// platform/'s backend folders, the other backends each one is built on, and whether it
+// may use Qt (the others are built into code that runs without Qt loaded).
 struct Backend {
   std::string_view folder;
   std::vector<std::string_view> builds_on;
+  bool uses_qt = false;
 };
 const Backend kBackends[] = {
-    {"posix", {}}, {"win32", {}}, {"pdf", {}}, {"fonts", {}}, {"print", {"pdf", "fonts"}}, {"qt", {"pdf", "print"}},
+    {"posix", {}},   {"win32", {}}, {"pdf", {}}, {"fonts", {}}, {"print", {"pdf", "fonts"}}, {"qt", {"pdf", "print"}, true},
     {"testing", {}},
 };
 
@@ -95,7 +97,11 @@ std::string JudgeSourceInclude(const Place& place, const std::string& header) {
   const auto parts = Components(name);
   const bool portable_part = place.rank > 0 || place.backend.empty();
   if (!quoted) {
-    if (!portable_part) return "";
+    if (!portable_part) {
+      const Backend* own = FindBackend(place.backend);
+      const bool qt_header = !name.empty() && name.front() == 'Q';
+      return qt_header && own != nullptr && !own->uses_qt ? "a Qt header in a backend that runs without Qt" : "";
+    }
     const bool allowed = IsLibraryHeader(name) || std::find(std::begin(kPortableHeaders), std::end(kPortableHeaders),
                                                             name) != std::end(kPortableHeaders);
     return allowed ? "" : "a system, Qt or Win32 header outside platform's backends";
@@ -206,6 +212,10 @@ TEST(LayerIncludes, TheRulesRefuseWhatBreaksTheLayers) {
       {"platform/Printers.cpp", "<strings.h>", false},
       {"platform/posix/NamedLock.cpp", "<sys/file.h>", true},
       {"platform/qt/QtPlatform.cpp", "<QApplication>", true},
+      {"platform/fonts/FreeTypeFont.cpp", "<QFontMetrics>", false},
+      {"platform/fonts/FreeTypeFace.cpp", "<QtGui/QRawFont>", false},
+      {"platform/fonts/FreeTypeFace.cpp", "<ft2build.h>", true},
+      {"platform/pdf/PdfWriter.cpp", "<QByteArray>", false},
   };
   for (const Case& c : cases) {
     const auto place = PlaceOf(c.file);

@@ -7,20 +7,26 @@
 // leading, the advance of a character) and QRawFont (glyph indices, tables), so output
 // made with either is the same. Where it cannot promise that, it declines (nullptr,
 // false, nothing) and the caller measures through Qt:
-//   - a face that is not a scalable TrueType (glyf) face with a Unicode character map,
-//     or not fixed pitch (fontconfig's spacing, which is Qt's QFontInfo::fixedPitch);
-//   - a style the face lacks, which Qt would synthesize (bold, oblique);
+//   - a face that is not a scalable TrueType (glyf) face with a Unicode character map
+//     and no embedded bitmaps, or not fixed pitch (fontconfig's spacing, which is Qt's
+//     QFontInfo::fixedPitch);
+//   - a face Qt's font database could pick differently (FontMatch.h): a style the
+//     family lacks (Qt would synthesize it), several foundries or names for one style,
+//     a family Qt would not take for Latin text;
 //   - a face whose layout tables could make a text measure other than the sum of its
 //     characters (kerning, ligatures, marks; see ShapingCheck.h);
-//   - a size with a bitmap strike, or one fontconfig wants drawn without anti-aliasing
-//     (Qt hints those for monochrome);
+//   - a size fontconfig wants drawn without anti-aliasing (Qt hints those for
+//     monochrome);
 //   - a character outside printable Latin-1 and Windows-1252's other printable
 //     characters (Qt measures others in a fallback font at some sizes), or one the face
 //     lacks, or a control, format character or mark (Qt shapes those).
+// It takes Qt to draw anti-aliased, as Qt does unless fontconfig says otherwise (seen,
+// above) or, on an X11 desktop of GNOME, Unity or XFCE, the X resources do (not seen).
 //
 // Opening the same family and style again, at any size already used, is a table look-up:
 // faces, their sizes and advances are kept for the process (fontconfig's current
-// configuration is part of the key). Objects may be used from several threads at once.
+// configuration is part of the key). Separate objects may be used on separate threads
+// at once: the faces they share are used under a lock.
 #pragma once
 
 #include <cstdint>

@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
-
 #include <cstdlib>
 #include <memory>
 

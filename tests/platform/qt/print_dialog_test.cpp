@@ -1,4 +1,6 @@
 // The Qt print dialog, answered from the test under the offscreen platform.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -7,9 +9,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
-
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <stdexcept>
 #include <string>

@@ -6,7 +6,6 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QObject>
-
 #include <stdexcept>
 
 #include "platform/Application.h"
