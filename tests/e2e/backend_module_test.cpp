@@ -165,6 +165,36 @@ TEST_F(BackendModule, RunsThatPrintNothingDoNotNeedIt) {
   }
 }
 
+// The toolkit module is loaded only when a job needs it, but one that is missing or no
+// regular file fails the run before its first job, as a missing printing module does:
+// a job that turned out to need it would otherwise fail half printed.
+TEST_F(BackendModule, AToolkitModuleMissingOrNoRegularFileFailsTheRunBeforeItsFirstJob) {
+  const struct {
+    const char* name;
+    void (*spoil)(const fs::path&);
+    const char* reason;
+  } cases[] = {
+      {"missing", [](const fs::path& module) { fs::remove(module); }, "cannot open shared object file"},
+      {"a folder", [](const fs::path& module) { fs::remove(module), fs::create_directory(module); },
+       "is not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path toolkit = sandbox_.ToolkitModule();
+    fs::copy_file(toolkit, sandbox_.Root() / "kept.so", fs::copy_options::overwrite_existing);
+    c.spoil(toolkit);
+    fs::remove(sandbox_.LogFile());
+    QueueJobs();
+    EXPECT_EQ(sandbox_.Run({"x"}, {sandbox_.NoCupsServer()}), 1);
+    EXPECT_NE(sandbox_.Log().find(kCannotLoad + toolkit.string()), std::string::npos) << sandbox_.Log();
+    EXPECT_NE(sandbox_.Log().find(c.reason), std::string::npos) << sandbox_.Log();
+    EXPECT_EQ(sandbox_.Waiting(), (std::set<std::string>{"a.txt", "scan"})) << "no job is lost to the failure";
+    EXPECT_TRUE(sandbox_.PdfFiles().empty());
+    fs::remove_all(toolkit);
+    fs::rename(sandbox_.Root() / "kept.so", toolkit);
+  }
+}
+
 TEST_F(BackendModule, TheSetupModeWithoutItFailsWithTheReason) {
   fs::remove(sandbox_.BackendModule());
   EXPECT_EQ(sandbox_.Run({}, {sandbox_.NoCupsServer()}), 1);

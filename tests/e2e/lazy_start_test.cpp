@@ -1,10 +1,13 @@
 // A run that prints nothing never starts the window system: the binary is started
 // with a display named and a window-system plugin that does not exist, which makes the
-// application object abort the process the moment it is created.
+// application object abort the process the moment it is created. A run that prints
+// only what the printing module measures by itself (raster jobs, text in "Courier New"
+// of Latin characters on "Print to PDF") never loads the toolkit module at all.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <set>
 
@@ -61,11 +64,63 @@ TEST_F(LazyStart, ARasterJobOntoPrintToPdfNeedsNoWindowSystem) {
   EXPECT_EQ(sandbox_.PdfFiles(), std::set<std::string>{"Varnholt.pdf"});
 }
 
-TEST_F(LazyStart, TheFirstTextJobStartsIt) {
-  // The control: a job that needs fonts meets the broken window system.
+TEST_F(LazyStart, ATextJobOfLatinTextOntoPrintToPdfNeedsNoWindowSystem) {
   sandbox_.StoreNoSettings();
-  sandbox_.WriteJob("a.txt", 1700000000, "text\r\n");
+  sandbox_.WriteJob("a.txt", 1700000000, "Caf\x82 cr\x8Ame, 100 % plain text\r\n");
+  EXPECT_EQ(RunWithBrokenWindowSystem(), 0) << sandbox_.Log();
+  EXPECT_EQ(sandbox_.PdfFiles(), std::set<std::string>{"Varnholt.pdf"});
+}
+
+TEST_F(LazyStart, TheFirstTextOnlyTheToolkitMeasuresStartsIt) {
+  // The control: a control character is measured in its text, by the toolkit, which
+  // meets the broken window system.
+  sandbox_.StoreNoSettings();
+  sandbox_.WriteJob("a.txt", 1700000000, "text\x01\r\n");
   EXPECT_NE(RunWithBrokenWindowSystem(), 0);
+}
+
+// A toolkit module that is there but cannot be loaded (here the printing module under
+// its name, which has no toolkit entry) shows whether a run loads it.
+class ToolkitThatCannotLoad : public LazyStart {
+ protected:
+  void SetUp() override {
+    sandbox_.StoreNoSettings();  // exception logging on
+    std::filesystem::copy_file(sandbox_.BackendModule(), sandbox_.ToolkitModule(),
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  int Run() { return sandbox_.Run({"x"}, {sandbox_.NoCupsServer()}); }
+};
+
+TEST_F(ToolkitThatCannotLoad, IsNotNeededForLatinTextInCourierNewOrForRasterJobs) {
+  sandbox_.WriteJob("a.txt", 1700000000, "Caf\x82 cr\x8Ame\r\n\x0C\r\npage two\r\n");
+  sandbox_.WriteJob("scan", 1700000100, RasterPage(64, 40, [](int x, int y) { return x == y; }));
+  EXPECT_EQ(Run(), 0) << sandbox_.Log();
+  EXPECT_EQ(sandbox_.PdfFiles(), (std::set<std::string>{"Varnholt.pdf", "Varnholt (2).pdf"}));
+  EXPECT_TRUE(sandbox_.Waiting().empty());
+}
+
+// Met in the middle of a job, the toolkit's failure must not pass for a printed job:
+// the line printer takes no measuring failure as fatal, so without more the text would
+// be left out, the PDF published and the job deleted.
+TEST_F(ToolkitThatCannotLoad, AJobWhoseTextNeedsItIsKeptAndNothingIsPublished) {
+  const struct {
+    const char* name;
+    const char* locale;
+    const char* text;
+  } cases[] = {
+      {"a control character", "C", "plain line\r\nthen one with \x01 in it\r\n"},
+      {"Cyrillic letters", "ru_RU.UTF-8", "\x80\x81\x82 \xAE\xA4\xA8\xAD\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(sandbox_.LogFile());
+    sandbox_.WriteJob("a.txt", 1700000000, c.text);
+    EXPECT_EQ(sandbox_.Run({"x"}, {sandbox_.NoCupsServer(), {"LC_ALL", c.locale}}), 1);
+    EXPECT_EQ(sandbox_.Waiting(), std::set<std::string>{"a.txt"});
+    EXPECT_TRUE(sandbox_.PdfFiles().empty());
+    EXPECT_NE(sandbox_.Log().find("EPrinterUnavailable"), std::string::npos) << sandbox_.Log();
+    EXPECT_NE(sandbox_.Log().find("kestrin-qt.so"), std::string::npos) << sandbox_.Log();
+  }
 }
 
 }  // namespace

@@ -252,6 +252,7 @@ int PdfPrintDevice::DeviceCaps(int index) {
 void PdfPrintDevice::BeginDoc(const std::string& title) {
   RequireSelection();
   if (document_) Fail("Printing in progress");
+  spoiled_.clear();
   const PageSheet sheet = Sheet();
   document_ = std::make_unique<PdfDocument>(OpenOutput(title), sheet, title);
   pen_x_ = pen_y_ = 0;
@@ -268,6 +269,7 @@ std::unique_ptr<DocumentOutput> PdfPrintDevice::OpenOutput(const std::string& ti
 
 void PdfPrintDevice::NewPage() {
   PdfDocument& document = Document();
+  ThrowIfSpoiled();
   document.Output().CheckWritten();
   document.NewPage();
 }
@@ -275,6 +277,7 @@ void PdfPrintDevice::NewPage() {
 void PdfPrintDevice::EndDoc() {
   Document();
   const std::unique_ptr<PdfDocument> document = std::move(document_);
+  if (!spoiled_.empty()) throw EPrinterUnavailable(spoiled_);  // the output is discarded with the document
   document->Writer().Finish();
   document->Output().Complete();
 }
@@ -282,6 +285,22 @@ void PdfPrintDevice::EndDoc() {
 PdfDocument& PdfPrintDevice::Document() {
   if (!document_) Fail("Printer is not currently printing");
   return *document_;
+}
+
+template <class Draw>
+auto PdfPrintDevice::Spoiling(Draw draw) {
+  try {
+    return draw();
+  } catch (const EPrinterUnavailable& e) {
+    if (document_ && spoiled_.empty()) spoiled_ = e.Message();
+    throw;
+  }
+}
+
+void PdfPrintDevice::ThrowIfSpoiled() {
+  if (spoiled_.empty()) return;
+  document_.reset();  // nothing of it is kept or sent
+  throw EPrinterUnavailable(spoiled_);
 }
 
 // ---- fonts and text ----
@@ -312,15 +331,23 @@ FontMeasure& PdfPrintDevice::Font() {
   return *font_;
 }
 
-TTextMetric PdfPrintDevice::TextMetrics() { return Font().Metrics(); }
+TTextMetric PdfPrintDevice::TextMetrics() {
+  return Spoiling([&] { return Font().Metrics(); });
+}
 
 int PdfPrintDevice::TextWidth(const std::string& text) {
-  FontMeasure& font = Font();
-  if (const std::optional<int> width = advances_->Width(text)) return *width;
-  return font.ShapedWidth(text);
+  return Spoiling([&] {
+    FontMeasure& font = Font();
+    if (const std::optional<int> width = advances_->Width(text)) return *width;
+    return font.ShapedWidth(text);
+  });
 }
 
 void PdfPrintDevice::TextOut(int x, int y, const std::string& text) {
+  Spoiling([&] { DrawText(x, y, text); });
+}
+
+void PdfPrintDevice::DrawText(int x, int y, const std::string& text) {
   PdfDocument& document = Document();
   FontMeasure& font = Font();
   const TTextMetric metrics = font.Metrics();

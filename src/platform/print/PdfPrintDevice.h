@@ -85,8 +85,14 @@ class PdfPrintDevice final : public PrintDevice {
   const PageSheet& Sheet();
   int Resolution();
   PdfDocument& Document();
+  // Runs `draw`; an EPrinterUnavailable it raises in a document also spoils the
+  // document (below) before it goes on.
+  template <class Draw>
+  auto Spoiling(Draw draw);
+  void ThrowIfSpoiled();
   FontMeasure& Font();
   void MakeFont();
+  void DrawText(int x, int y, const std::string& text);
   std::unique_ptr<DocumentOutput> OpenOutput(const std::string& title);
 
   bool loaded_ = false;
@@ -103,6 +109,11 @@ class PdfPrintDevice final : public PrintDevice {
   std::optional<PageSheet> sheet_;  // of the selected printer and orientation, once asked
 
   std::unique_ptr<PdfDocument> document_;  // the open document
+  // Why the open document cannot be finished, when measuring or drawing met a part of
+  // the printing system that cannot be had (the toolkit module): the line printer lets
+  // no measuring failure through, so NewPage and EndDoc raise it, and the document is
+  // dropped rather than finished without its text.
+  std::string spoiled_;
   std::string last_pdf_path_;
   int last_job_id_ = 0;
 
