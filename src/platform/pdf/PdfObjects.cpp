@@ -1,5 +1,6 @@
 #include "platform/pdf/PdfObjects.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "platform/pdf/Deflate.h"
@@ -35,8 +36,23 @@ void PdfObjects::Flush() {
   buffer_.clear();
 }
 
+void PdfObjects::SetOffset(int id, std::uint64_t offset) {
+  if (offset <= UINT32_MAX) {
+    offsets_.at(static_cast<std::size_t>(id)) = static_cast<std::uint32_t>(offset);
+    far_offsets_.erase(id);
+  } else {
+    offsets_.at(static_cast<std::size_t>(id)) = 0;
+    far_offsets_[id] = offset;
+  }
+}
+
+std::uint64_t PdfObjects::Offset(std::size_t id) const {
+  const auto far = far_offsets_.find(static_cast<int>(id));
+  return far != far_offsets_.end() ? far->second : offsets_[id];
+}
+
 void PdfObjects::BeginObject(int id) {
-  offsets_.at(static_cast<std::size_t>(id)) = written_;
+  SetOffset(id, written_);
   Emit(std::to_string(id));
   Emit(" 0 obj\n");
 }
@@ -83,7 +99,7 @@ void PdfObjects::Finish(int root, int info) {
   char entry[32];
   for (std::size_t id = 1; id < offsets_.size(); ++id) {
     // Every entry is exactly 20 bytes, its end of line included.
-    std::snprintf(entry, sizeof entry, "%010llu 00000 n \n", static_cast<unsigned long long>(offsets_[id]));
+    std::snprintf(entry, sizeof entry, "%010llu 00000 n \n", static_cast<unsigned long long>(Offset(id)));
     Emit(entry);
   }
   Emit("trailer\n<< /Size " + std::to_string(offsets_.size()) + " /Root " + std::to_string(root) + " 0 R /Info " +

@@ -1,6 +1,6 @@
 // The object layer of a PDF file: numbered objects written one after the other
 // through a buffer into a sink, their offsets kept for the cross-reference table that
-// ends the file.
+// ends the file (4 bytes an object: a long report's memory grows by no more).
 //
 // Order of calls: objects are reserved (numbered) whenever convenient and written
 // once each, in any order; Finish() writes the table and the trailer and passes
@@ -9,9 +9,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <unordered_map>
 
 // Receives the document's bytes in order. Tests replace this.
 class PdfSink {
@@ -52,11 +53,16 @@ class PdfObjects {
 
  private:
   void Flush();
+  void SetOffset(int id, std::uint64_t offset);
+  std::uint64_t Offset(std::size_t id) const;
 
   PdfSink& sink_;
   std::string buffer_;
   std::uint64_t written_ = 0;
-  std::vector<std::uint64_t> offsets_{0};  // by object number; 0 heads the free list
+  // Offsets by object number (0 heads the free list), in blocks that never move; the
+  // few past 4 GiB into the file are kept apart.
+  std::deque<std::uint32_t> offsets_{0};
+  std::unordered_map<int, std::uint64_t> far_offsets_;
   int stream_length_id_ = 0;
   std::uint64_t stream_start_ = 0;
 };

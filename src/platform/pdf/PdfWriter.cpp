@@ -1,5 +1,6 @@
 #include "platform/pdf/PdfWriter.h"
 
+#include <deque>
 #include <ctime>
 #include <set>
 #include <string_view>
@@ -364,7 +365,7 @@ class PdfWriter::Impl {
   float line_x_ = 0, line_y_ = 0, leading_ = 0;
   std::set<int> page_fonts_;
   std::vector<int> page_images_;
-  std::vector<int> pages_;
+  std::deque<int> pages_;  // blocks that never move: no copy of a long report's list
   // Pages' drawings are compressed in batches while the next pages are laid out: the
   // drawings of pages ended since the last batch and their objects' numbers, then the
   // numbers of the batch the worker has, written when the next batch is handed over or
