@@ -4,6 +4,7 @@
 
 #include <QFontMetrics>
 #include <QImage>
+
 #include <random>
 
 #include "platform/print/AdvanceTable.h"
@@ -68,16 +69,14 @@ TEST_P(AdvanceTableOf, FixedPitchWidthsEqualQtsOwnMeasurement) {
       const std::string text = RandomPlainText(random, static_cast<std::size_t>(i));
       const std::optional<int> width = table.Width(text);
       ASSERT_TRUE(width.has_value()) << "pixels " << pixels << " length " << i;
-      EXPECT_EQ(*width, courier.metrics->horizontalAdvance(AnsiToQString(text)))
-          << "pixels " << pixels << " length " << i;
+      EXPECT_EQ(*width, courier.metrics->horizontalAdvance(AnsiToQString(text))) << "pixels " << pixels << " length " << i;
     }
     // Any text at all: where the table gives a width, it is Qt's.
     for (int i = 0; i < 200; ++i) {
       const std::string text = RandomText(random, static_cast<std::size_t>(i), 0x20);
       const std::optional<int> width = table.Width(text);
       if (width.has_value()) {
-        EXPECT_EQ(*width, courier.metrics->horizontalAdvance(AnsiToQString(text)))
-            << "pixels " << pixels << " length " << i;
+        EXPECT_EQ(*width, courier.metrics->horizontalAdvance(AnsiToQString(text))) << "pixels " << pixels << " length " << i;
       }
     }
     EXPECT_TRUE(table.Width("abc").has_value()) << "the fixed-pitch font should use the table";
@@ -111,26 +110,12 @@ TEST_P(AdvanceTableOf, TextsSharingAStartMeasureAsOnTheirOwn) {
   tabbed[50] = '\t';
   const std::string longest = RandomPlainText(random, 6000);
   const std::string texts[] = {
-      line,  // first
-      line.substr(0, 84),
-      line.substr(0, 8),
-      line.substr(0, 0),
-      line,  // its prefixes, longest first
-      line + "tail",
-      line.substr(0, 99),  // longer, then shorter again
-      changed,
-      changed.substr(0, 121),
-      line.substr(0, 130),  // a difference past the start
-      tabbed.substr(0, 50),
-      tabbed,
-      tabbed.substr(0, 60),
-      tabbed.substr(0, 40),
-      line,  // one Qt must measure
-      line.substr(1),
-      longest,
-      longest.substr(0, 4096),
-      longest.substr(0, 5000),
-      line,  // no shared start; long texts
+      line,                                // first
+      line.substr(0, 84), line.substr(0, 8), line.substr(0, 0), line,  // its prefixes, longest first
+      line + "tail", line.substr(0, 99),   // longer, then shorter again
+      changed, changed.substr(0, 121), line.substr(0, 130),  // a difference past the start
+      tabbed.substr(0, 50), tabbed, tabbed.substr(0, 60), tabbed.substr(0, 40), line,  // one Qt must measure
+      line.substr(1), longest, longest.substr(0, 4096), longest.substr(0, 5000), line,  // no shared start; long texts
   };
   for (const std::string& text : texts) {
     const std::optional<int> width = table.Width(text);

@@ -132,8 +132,8 @@ TEST_F(CupsQueue, QueuesComeFirstInCupsOrderAndCupsDefaultIsTheDefault) {
   expected.push_back("Print to PDF");
   EXPECT_EQ(Printer().Printers(), expected);
   const QString cups_default = QPrinterInfo::defaultPrinterName();
-  const int default_index = cups_default.isEmpty() ? static_cast<int>(expected.size()) - 1
-                                                   : Printer().IndexOfPrinter(cups_default.toStdString());
+  const int default_index =
+      cups_default.isEmpty() ? static_cast<int>(expected.size()) - 1 : Printer().IndexOfPrinter(cups_default.toStdString());
   EXPECT_EQ(Printer().PrinterIndex(), default_index);
 }
 
@@ -165,8 +165,7 @@ TEST_F(CupsQueue, CapsFollowTheQueueDefaults) {
     const int dpi = reported > 0 ? reported : 600;
     EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), dpi);
     EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), dpi);
-    const QSize paper =
-        QPrinterInfo::printerInfo(QString::fromStdString(names[index])).defaultPageSize().sizePixels(dpi);
+    const QSize paper = QPrinterInfo::printerInfo(QString::fromStdString(names[index])).defaultPageSize().sizePixels(dpi);
     EXPECT_EQ(GetDeviceCaps(dc, PHYSICALWIDTH), paper.width());
     EXPECT_EQ(GetDeviceCaps(dc, PHYSICALHEIGHT), paper.height());
     EXPECT_GE(GetDeviceCaps(dc, PHYSICALOFFSETX), 0);

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
+
 #include <cstdlib>
 #include <memory>
 

@@ -1,9 +1,10 @@
 // The built-in "Print to PDF" printer, read back through poppler-utils.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <unistd.h>
+#include <sys/resource.h>
 
 #include <fstream>
 #include <sstream>
@@ -38,8 +39,7 @@ class PdfPrinter : public testing::Test {
   static std::filesystem::path Folder() { return Home() / "PDF"; }
 
   // Prints `pages` pages; draw(page) fills each.
-  std::filesystem::path PrintDocument(
-      int pages, const std::function<void(int)>& draw = [](int) {}) {
+  std::filesystem::path PrintDocument(int pages, const std::function<void(int)>& draw = [](int) {}) {
     Printer().BeginDoc();
     for (int page = 1; page <= pages; ++page) {
       if (page > 1) Printer().NewPage();
@@ -67,8 +67,7 @@ struct CapsCase {
 
 // A4 at 600 dpi is 595 x 842 points on the paper that Qt writes.
 TEST_F(PdfPrinter, ReportsA4At600DpiWithQuarterInchStrips) {
-  for (const CapsCase& c :
-       {CapsCase{poPortrait, 4958, 7017, 4658, 6717}, CapsCase{poLandscape, 7017, 4958, 6717, 4658}}) {
+  for (const CapsCase& c : {CapsCase{poPortrait, 4958, 7017, 4658, 6717}, CapsCase{poLandscape, 7017, 4958, 6717, 4658}}) {
     SCOPED_TRACE(c.orientation == poPortrait ? "portrait" : "landscape");
     Printer().SetOrientation(c.orientation);
     HDC dc = Printer().Handle();
@@ -101,9 +100,7 @@ TEST_F(PdfPrinter, WritesOneFilePerDocumentNamedAfterTheTitle) {
 }
 
 TEST_F(PdfPrinter, KeepsTheFileNameInsideTheFolder) {
-  struct Case {
-    std::string title, file;
-  };
+  struct Case { std::string title, file; };
   const Case cases[] = {
       {"../../escape", "_.._escape.pdf"},
       {std::string("a\0b/c", 5), "a_b_c.pdf"},
@@ -135,8 +132,7 @@ TEST_F(PdfPrinter, TextLandsWhereItIsAsked) {
   ASSERT_NE(at, std::string::npos) << bbox;
   double x_min = 0, y_min = 0, x_max = 0, y_max = 0;
   ASSERT_EQ(sscanf(bbox.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &x_min, &y_min,
-                   &x_max, &y_max),
-            4);
+                   &x_max, &y_max), 4);
   EXPECT_NE(bbox.find(">Kestrin</word>"), std::string::npos) << bbox;
   const double point = 600.0 / 72;  // device pixels per point
   EXPECT_NEAR(x_min * point, 150 + 600, 2);
@@ -237,9 +233,7 @@ TEST_F(PdfPrinter, WriteFailureFailsEndDocAndLeavesNoFile) {
   limited.rlim_cur = 4096;
   setrlimit(RLIMIT_FSIZE, &limited);
   const testing::AssertionResult raised = Raises<EPrinter>(
-      [&] { PrintDocument(2, [&](int) {
-              Printer().Canvas().StretchDraw(TRect{0, 0, 2048, 2048}, noise);
-            }); },
+      [&] { PrintDocument(2, [&](int) { Printer().Canvas().StretchDraw(TRect{0, 0, 2048, 2048}, noise); }); },
       testing::HasSubstr("Cannot write the PDF file"));
   setrlimit(RLIMIT_FSIZE, &saved);
   signal(SIGXFSZ, old_handler);
@@ -254,7 +248,7 @@ TEST_F(PdfPrinter, WriteFailureFailsEndDocAndLeavesNoFile) {
 // that only look alike do not count. An emptied folder starts again at the plain name.
 TEST_F(PdfPrinter, NumbersDocumentsAfterTheHighestNumberInUse) {
   std::filesystem::create_directories(Folder());
-  const std::vector<std::string> others = {"Varnholt (4).pdf", "Varnholt (07).pdf",    "Varnholt (x).pdf",
+  const std::vector<std::string> others = {"Varnholt (4).pdf", "Varnholt (07).pdf", "Varnholt (x).pdf",
                                            "Other (9).pdf",    "Varnholt (9).pdf.bak", "Varnholt (12)"};
   for (const std::string& name : others) std::ofstream(Folder() / name) << "kept";
   EXPECT_EQ(PrintDocument(1), Folder() / "Varnholt (5).pdf");

@@ -1,6 +1,4 @@
 // The Qt print dialog, answered from the test under the offscreen platform.
-#include <gtest/gtest.h>
-
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -9,6 +7,9 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
+
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <stdexcept>
 #include <string>

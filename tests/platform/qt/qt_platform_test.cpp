@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QObject>
+
 #include <stdexcept>
 
 #include "platform/Application.h"
