@@ -1,5 +1,7 @@
 #include "platform/qt/QtQueuePaper.h"
 
+#include <cups/cups.h>
+
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
@@ -8,6 +10,20 @@
 #include "platform/qt/QtApplication.h"
 
 namespace {
+
+const char* NoPassword(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
+
+// Qt's CUPS support installs a password callback of its own when it starts, a dialog
+// that waits for an answer: an unattended run has nobody to give one, and would hang on
+// the first queue that asks. It is started here, and the callback put back to none
+// (as the printing module's own requests have it), before a queue is asked anything.
+void StartPrintSupportWithoutPasswords() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  (void)QPrinterInfo::defaultPrinterName();
+  cupsSetPasswordCB2(NoPassword, nullptr);
+}
 
 TRect ToRect(const QRect& rect) { return TRect{rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()}; }
 
@@ -44,6 +60,7 @@ class QtQueuePaper final : public QueuePaper {
 
 std::unique_ptr<QueuePaper> OpenQtQueuePaper(const std::string& queue, int dpi) {
   RequireQtApplication();
+  StartPrintSupportWithoutPasswords();
   const QString name = QString::fromStdString(queue);
   auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
   printer->setPrinterName(name);
