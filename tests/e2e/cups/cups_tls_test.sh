@@ -60,10 +60,15 @@ printf 'Encryption Required\nTrustOnFirstUse No\nAllowAnyRoot Yes\n' >"$ws/home/
 } >"$ws/config/quillon/user.reg"
 chown -R "$user:" "$ws"
 
+# A sanitizer build's run needs the options its suite runs with (scripts/test-sanitized.sh).
+sanitizer_options=()
+for option in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
+  if [ -n "${!option:-}" ]; then sanitizer_options+=("$option=${!option}"); fi
+done
 as_user() {
   setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups env -i PATH=/usr/bin:/bin \
     HOME="$ws/home" XDG_CONFIG_HOME="$ws/config" XDG_CONFIG_DIRS="$ws/xdg" XDG_RUNTIME_DIR="$ws/run" \
-    LC_ALL=C LANG=C QT_QPA_PLATFORM=offscreen CUPS_SERVER="127.0.0.1:$port" "$@"
+    LC_ALL=C LANG=C QT_QPA_PLATFORM=offscreen CUPS_SERVER="127.0.0.1:$port" "${sanitizer_options[@]}" "$@"
 }
 jobs_made() { CUPS_SERVER=$scheduler/cups.sock lpstat -W all -o 2>/dev/null | wc -l; }
 # One queue run with one text file waiting; prints "exit seconds".
