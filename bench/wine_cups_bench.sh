@@ -6,7 +6,8 @@
 # splits each time into the program's share and the share of CUPS's filters and
 # cups-pdf:
 #   program   from the start of the queue run to its end (the job handed to CUPS);
-#             under Wine this holds Wine's start, its GDI and the PostScript driver
+#             under Wine this holds Wine's start, its GDI and the PostScript driver;
+#             with the program's peak memory (the Wine process that runs kestrin.exe)
 #   CUPS      from then until CUPS reports the job completed (cups-pdf has written it)
 # Per page: the total divided by the pages cups-pdf wrote. Last, the run of each build
 # on an empty spool folder (Wine's start with a warm wineserver, next to the Linux
@@ -70,7 +71,7 @@ run_linux() {  # job file
     "$queue" > "$root/config/quillon/user.reg"
   cp "$1" "$root/bin/PRINT/"
   env -u DISPLAY -u LPDEST -u PRINTER HOME="$root" XDG_CONFIG_HOME="$root/config" XDG_RUNTIME_DIR="$root/runtime" \
-    QT_QPA_PLATFORM=offscreen LC_ALL=C "$root/bin/kestrin" x
+    QT_QPA_PLATFORM=offscreen LC_ALL=C /usr/bin/time -f %M -o "$work/peak" "$root/bin/kestrin" x
 }
 
 run_windows() {  # job file
@@ -82,7 +83,7 @@ run_windows() {  # job file
     "$queue" > "$work/settings.reg"
   env -u DISPLAY wine regedit /S "$work/settings.reg" </dev/null >/dev/null 2>&1
   cp "$1" "$root/PRINT/"
-  env -u DISPLAY wine "$root/kestrin.exe" x </dev/null
+  env -u DISPLAY /usr/bin/time -f %M -o "$work/peak" wine "$root/kestrin.exe" x </dev/null
 }
 
 measure() {  # label build job-file
@@ -95,10 +96,10 @@ measure() {  # label build job-file
   [ "$job" != "$before" ] || { echo "$1: no CUPS job" >&2; return 1; }
   done=$(wait_completed "$job")
   pages=$(pages_of "$job")
-  awk -v label="$1" -v s="$start" -v h="$handed" -v d="$done" -v p="$pages" 'BEGIN {
+  awk -v label="$1" -v s="$start" -v h="$handed" -v d="$done" -v p="$pages" -v peak="$(cat "$work/peak")" 'BEGIN {
     total = d - s; program = h - s; cups = d - h
-    printf "%-30s %4d pages  total %7.2f s  %6.1f ms/page   program %6.2f s (%3.0f%%)   CUPS %6.2f s (%3.0f%%)\n",
-           label, p, total, 1000 * total / p, program, 100 * program / total, cups, 100 * cups / total }'
+    printf "%-30s %4d pages  total %7.2f s  %6.1f ms/page   program %6.2f s (%3.0f%%, peak %.1f MiB)   CUPS %6.2f s (%3.0f%%)\n",
+           label, p, total, 1000 * total / p, program, 100 * program / total, peak / 1024, cups, 100 * cups / total }'
 }
 
 measure "text job, Linux build" linux "$text_job"
