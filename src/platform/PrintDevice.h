@@ -1,6 +1,6 @@
 // The seam between the printer object and a real printing system. TPrinter keeps the
 // class library's rules (printer index, printing state, page numbers, messages); a
-// PrintDevice only lists printers and draws. Backends: qt/QtPrintDevice (CUPS queues
+// PrintDevice only lists printers and draws. Backends: print/PdfPrintDevice (CUPS queues
 // and the built-in "Print to PDF") and testing/RecordingDevice, which tests install
 // in place of the real one.
 //

@@ -41,9 +41,9 @@ bool StandsAlone(QChar ch) {
   }
 }
 
-}  // namespace
-
-int QtEmForCell(QFont font, int cell) {
+// The em size whose unhinted cell (ascent + descent) is `cell` pixels, as a font
+// mapper scales a font to a cell height.
+int EmForCell(QFont font, int cell) {
   constexpr int kDesignSize = 1000;
   font.setHintingPreference(QFont::PreferNoHinting);
   font.setPixelSize(kDesignSize);
@@ -51,6 +51,8 @@ int QtEmForCell(QFont font, int cell) {
   const qreal design_cell = design.ascent() + design.descent();
   return design_cell > 0 ? std::max(1, qRound(cell * kDesignSize / design_cell)) : cell;
 }
+
+}  // namespace
 
 QtFontMeasure::QtFontMeasure(const DeviceFont& font, int dpi) {
   RequireQtApplication();  // the font database
@@ -65,7 +67,7 @@ QtFontMeasure::QtFontMeasure(const DeviceFont& font, int dpi) {
   surface_.setDotsPerMeterY(qRound(dpi / 0.0254));
 
   int pixels = font.height == 0 ? -qRound(kDefaultFontPoints * dpi / 72.0) : font.height;
-  if (pixels > 0) pixels = -QtEmForCell(qfont, pixels);
+  if (pixels > 0) pixels = -EmForCell(qfont, pixels);
   qfont.setPixelSize(std::max(1, -pixels));
   font_ = qfont;
   metrics_ = std::make_unique<QFontMetrics>(font_, &surface_);

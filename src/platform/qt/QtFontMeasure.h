@@ -46,7 +46,3 @@ class QtFontMeasure final : public FontMeasure {
   // first question.
   std::optional<std::array<std::optional<int>, 256>> byte_advances_;
 };
-
-// EmForCell's design size: the em size whose unhinted cell (ascent + descent) is
-// `cell` pixels, as a font mapper scales a font to a cell height.
-int QtEmForCell(QFont font, int cell);
