@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -49,42 +50,6 @@ bool IsBlank(char16_t c) {
          c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
-std::u16string Trimmed(const std::u16string& text) {
-  std::size_t begin = 0, end = text.size();
-  while (begin < end && IsBlank(text[begin])) ++begin;
-  while (end > begin && IsBlank(text[end - 1])) --end;
-  return text.substr(begin, end - begin);
-}
-
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-
-// UTF-8 of UTF-16 text; a surrogate without its other half becomes U+FFFD.
-std::string Utf8Of(const std::u16string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char32_t c = text[i];
-    if (IsHighSurrogate(text[i]) && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-    else if (c >= 0xD800 && c <= 0xDFFF)
-      c = 0xFFFD;
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
 
 // Links `from` to `to` without ever replacing `to`; returns 0 or the errno.
 int LinkNoReplace(const std::string& from, const std::string& to) {
@@ -175,16 +140,25 @@ bool CheckedFileSink::FlushAll() {
 std::string PdfOutputFolder() { return HomeFolder() + "/PDF"; }
 
 std::string PdfFileStem(const std::string& title) {
-  std::u16string stem = AnsiToUnicode(title);
-  for (char16_t& c : stem)
-    if (IsUnsafe(c)) c = u'_';
-  stem = Trimmed(stem);
-  std::size_t dots = 0;
-  while (dots < stem.size() && stem[dots] == u'.') ++dots;
-  stem = Trimmed(stem.substr(dots));
-  while (Utf8Of(stem).size() > kMaxStemBytes) stem.pop_back();
-  if (!stem.empty() && IsHighSurrogate(stem.back())) stem.pop_back();  // never half a character
-  return stem.empty() ? "Untitled" : Utf8Of(stem);
+  // The ANSI page gives every byte one character, so the characters decide and the
+  // bytes are cut alike.
+  std::string stem = title;
+  const std::u16string characters = AnsiToUnicode(title);
+  std::size_t begin = 0, end = std::min(characters.size(), stem.size());
+  for (std::size_t i = 0; i < end; ++i)
+    if (IsUnsafe(characters[i])) stem[i] = '_';
+  const auto blank = [&](std::size_t i) { return IsBlank(characters[i]); };
+  while (begin < end && blank(begin)) ++begin;  // blanks, then leading dots, then blanks
+  while (begin < end && stem[begin] == '.') ++begin;
+  while (begin < end && blank(begin)) ++begin;
+  while (end > begin && blank(end - 1)) --end;
+  stem = stem.substr(begin, end - begin);
+  std::string utf8 = AnsiToUtf8(stem);
+  while (utf8.size() > kMaxStemBytes) {
+    stem.pop_back();
+    utf8 = AnsiToUtf8(stem);
+  }
+  return stem.empty() ? "Untitled" : utf8;
 }
 
 PdfOutputFile::PdfOutputFile(const std::string& folder, const std::string& stem) : folder_(folder), stem_(stem) {

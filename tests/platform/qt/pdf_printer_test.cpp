@@ -309,6 +309,7 @@ TEST(PdfFileStem, MakesTitlesSafeFileNames) {
       {"Report", "Report"},
       {"a/b\x01" "c", "a_b_c"},
       {"  ..hidden  ", "hidden"},
+      {". . x", ". x"},  // only the dots that lead, between blanks
       {"\xa0 title \xa0", "title"},  // no-break spaces are blanks too
       {"caf\xe9", "caf\xc3\xa9"},
       {"...", "Untitled"},
