@@ -10,7 +10,7 @@ scripts/build.sh
 demo=${DEMO_DIR:-/tmp/kestrin-demo}
 rm -rf "$demo"
 mkdir -p "$demo/PRINT" "$demo/config/quillon"
-# The program and the module with its printing backends, which it loads from its own folder.
+# The program and its two backend modules, which it loads from its own folder.
 cp build/src/spooler/kestrin build/src/spooler/kestrin-*.so "$demo/"
 # The demo keeps its own settings: "Print to PDF", one copy, exception log on.
 cat > "$demo/config/quillon/user.reg" <<'REG'
