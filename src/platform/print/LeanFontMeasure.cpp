@@ -41,12 +41,12 @@ LeanFontMeasure::LeanFontMeasure(std::unique_ptr<FreeTypeFont> face, const Devic
 
 LeanFontMeasure::~LeanFontMeasure() = default;
 
-FontMeasure& LeanFontMeasure::Toolkit() {
-  if (!toolkit_) toolkit_ = ::Toolkit().makeFontMeasure(font_, dpi_);
+FontMeasure& LeanFontMeasure::ToolkitMeasure() {
+  if (!toolkit_) toolkit_ = Toolkit().makeFontMeasure(font_, dpi_);
   return *toolkit_;
 }
 
-FontLines LeanFontMeasure::Lines() { return Toolkit().Lines(); }
+FontLines LeanFontMeasure::Lines() { return ToolkitMeasure().Lines(); }
 
 char16_t LeanFontMeasure::CharacterOf(unsigned char byte) {
   const std::u16string character = AnsiToUnicode(std::string(1, static_cast<char>(byte)));
@@ -59,7 +59,7 @@ std::optional<int> LeanFontMeasure::ByteAdvance(unsigned char byte) {
   return face_->Advance(character);
 }
 
-int LeanFontMeasure::ShapedWidth(const std::string& ansi) { return Toolkit().ShapedWidth(ansi); }
+int LeanFontMeasure::ShapedWidth(const std::string& ansi) { return ToolkitMeasure().ShapedWidth(ansi); }
 
 void LeanFontMeasure::Learn(std::string_view ansi) {
   if (glyphs_page_ != AnsiCodePage()) {
@@ -78,7 +78,7 @@ void LeanFontMeasure::LearnByte(unsigned char byte) {
   const char16_t character = CharacterOf(byte);
   const std::optional<int> advance = character ? face_->Advance(character) : std::nullopt;
   if (!advance) {
-    FontMeasure& toolkit = Toolkit();
+    FontMeasure& toolkit = ToolkitMeasure();
     const char text = static_cast<char>(byte);
     toolkit.Learn(std::string_view(&text, 1));
     glyphs_[byte] = toolkit.Glyphs()[byte];

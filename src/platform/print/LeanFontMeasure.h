@@ -44,7 +44,7 @@ class LeanFontMeasure final : public FontMeasure {
   // The character of `byte` in the ANSI page, 0 when the page gives it none.
   static char16_t CharacterOf(unsigned char byte);
   void LearnByte(unsigned char byte);
-  FontMeasure& Toolkit();
+  FontMeasure& ToolkitMeasure();
 
   std::unique_ptr<FreeTypeFont> face_;
   DeviceFont font_;

@@ -1,7 +1,6 @@
 #include "platform/print/PdfPrintDevice.h"
 
 #include <algorithm>
-#include <climits>
 #include <map>
 
 #include "platform/BackendModule.h"
