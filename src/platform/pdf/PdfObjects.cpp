@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 
 #include "platform/pdf/Deflate.h"
 
@@ -12,17 +13,18 @@ constexpr std::size_t kBufferBytes = 256 * 1024;
 }  // namespace
 
 PdfObjects::PdfObjects(PdfSink& sink) : sink_(sink) {
+  offsets_.Add(0);
   // The second line's high bytes tell transfer programs that the file is binary.
   Emit("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
 }
 
 int PdfObjects::Reserve() {
-  offsets_.push_back(0);
-  return static_cast<int>(offsets_.size()) - 1;
+  offsets_.Add(0);
+  return static_cast<int>(offsets_.Size()) - 1;
 }
 
 void PdfObjects::ReserveUpTo(int fixed) {
-  while (static_cast<int>(offsets_.size()) <= fixed) Reserve();
+  while (static_cast<int>(offsets_.Size()) <= fixed) Reserve();
 }
 
 void PdfObjects::Emit(std::string_view bytes) {
@@ -36,23 +38,8 @@ void PdfObjects::Flush() {
   buffer_.clear();
 }
 
-void PdfObjects::SetOffset(int id, std::uint64_t offset) {
-  if (offset <= UINT32_MAX) {
-    offsets_.at(static_cast<std::size_t>(id)) = static_cast<std::uint32_t>(offset);
-    far_offsets_.erase(id);
-  } else {
-    offsets_.at(static_cast<std::size_t>(id)) = 0;
-    far_offsets_[id] = offset;
-  }
-}
-
-std::uint64_t PdfObjects::Offset(std::size_t id) const {
-  const auto far = far_offsets_.find(static_cast<int>(id));
-  return far != far_offsets_.end() ? far->second : offsets_[id];
-}
-
 void PdfObjects::BeginObject(int id) {
-  SetOffset(id, written_);
+  offsets_.Set(static_cast<std::size_t>(id), written_);
   Emit(std::to_string(id));
   Emit(" 0 obj\n");
 }
@@ -95,14 +82,16 @@ void PdfObjects::EndStream() {
 
 void PdfObjects::Finish(int root, int info) {
   const std::uint64_t start = written_;
-  Emit("xref\n0 " + std::to_string(offsets_.size()) + "\n0000000000 65535 f \n");
+  Emit("xref\n0 " + std::to_string(offsets_.Size()) + "\n0000000000 65535 f \n");
   char entry[32];
-  for (std::size_t id = 1; id < offsets_.size(); ++id) {
+  bool free_list_head = true;  // object 0's entry is the line above
+  offsets_.ForEach([&](std::uint64_t offset) {
+    if (std::exchange(free_list_head, false)) return;
     // Every entry is exactly 20 bytes, its end of line included.
-    std::snprintf(entry, sizeof entry, "%010llu 00000 n \n", static_cast<unsigned long long>(Offset(id)));
+    std::snprintf(entry, sizeof entry, "%010llu 00000 n \n", static_cast<unsigned long long>(offset));
     Emit(entry);
-  }
-  Emit("trailer\n<< /Size " + std::to_string(offsets_.size()) + " /Root " + std::to_string(root) + " 0 R /Info " +
+  });
+  Emit("trailer\n<< /Size " + std::to_string(offsets_.Size()) + " /Root " + std::to_string(root) + " 0 R /Info " +
        std::to_string(info) + " 0 R >>\nstartxref\n" + std::to_string(start) + "\n%%EOF\n");
   Flush();
 }

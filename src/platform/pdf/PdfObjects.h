@@ -1,6 +1,6 @@
 // The object layer of a PDF file: numbered objects written one after the other
 // through a buffer into a sink, their offsets kept for the cross-reference table that
-// ends the file (4 bytes an object: a long report's memory grows by no more).
+// ends the file (SpilledNumbers: a long report's offsets wait on disk, not in memory).
 //
 // Order of calls: objects are reserved (numbered) whenever convenient and written
 // once each, in any order; Finish() writes the table and the trailer and passes
@@ -9,10 +9,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+
+#include "platform/pdf/SpilledNumbers.h"
 
 // Receives the document's bytes in order. Tests replace this.
 class PdfSink {
@@ -53,16 +53,11 @@ class PdfObjects {
 
  private:
   void Flush();
-  void SetOffset(int id, std::uint64_t offset);
-  std::uint64_t Offset(std::size_t id) const;
 
   PdfSink& sink_;
   std::string buffer_;
   std::uint64_t written_ = 0;
-  // Offsets by object number (0 heads the free list), in blocks that never move; the
-  // few past 4 GiB into the file are kept apart.
-  std::deque<std::uint32_t> offsets_{0};
-  std::unordered_map<int, std::uint64_t> far_offsets_;
+  SpilledNumbers offsets_;  // by object number; 0 heads the free list
   int stream_length_id_ = 0;
   std::uint64_t stream_start_ = 0;
 };

@@ -1,6 +1,5 @@
 #include "platform/pdf/PdfWriter.h"
 
-#include <deque>
 #include <ctime>
 #include <set>
 #include <string_view>
@@ -9,6 +8,7 @@
 #include "platform/pdf/DeflateWorker.h"
 #include "platform/pdf/OneBitImage.h"
 #include "platform/pdf/PdfSyntax.h"
+#include "platform/pdf/SpilledNumbers.h"
 
 namespace {
 
@@ -187,7 +187,7 @@ class PdfWriter::Impl {
     objects_.Object(page, "<< /Type /Page /Parent " + std::to_string(kPageTree) + " 0 R /MediaBox [0 0 " +
                               Number(setup_.sheet_width) + ' ' + Number(setup_.sheet_height) + "] /Resources " +
                               PageResources() + " /Contents " + std::to_string(contents) + " 0 R >>");
-    pages_.push_back(page);
+    pages_.Add(static_cast<std::uint64_t>(page));
     content_.clear();
     content_.reserve(drawn);  // the next page's drawing is likely as long
     in_page_ = false;
@@ -203,11 +203,11 @@ class PdfWriter::Impl {
     objects_.BeginObject(kPageTree);
     objects_.Emit("<< /Type /Pages /Kids [ ");
     std::string kid;
-    for (const int page : pages_) {
+    pages_.ForEach([&](std::uint64_t page) {
       kid.assign(std::to_string(page)).append(" 0 R ");
       objects_.Emit(kid);
-    }
-    objects_.Emit("] /Count " + std::to_string(pages_.size()) + " >>");
+    });
+    objects_.Emit("] /Count " + std::to_string(pages_.Size()) + " >>");
     objects_.EndObject();
     objects_.Finish(kCatalog, kInformation);
   }
@@ -365,7 +365,7 @@ class PdfWriter::Impl {
   float line_x_ = 0, line_y_ = 0, leading_ = 0;
   std::set<int> page_fonts_;
   std::vector<int> page_images_;
-  std::deque<int> pages_;  // blocks that never move: no copy of a long report's list
+  SpilledNumbers pages_;  // the page objects' numbers, in order
   // Pages' drawings are compressed in batches while the next pages are laid out: the
   // drawings of pages ended since the last batch and their objects' numbers, then the
   // numbers of the batch the worker has, written when the next batch is handed over or
