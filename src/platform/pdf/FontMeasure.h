@@ -8,6 +8,8 @@
 // knows, the toolkit's answer for any other). Texts are in the ANSI code page.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -24,6 +26,17 @@ struct FontLines {
   int strike_out_position = 0;
   int thickness = 1;
 };
+
+// The em size in pixels (at least 1) of `font` at `dpi`, as DeviceFont's height says:
+// 0 is the default size, 12 points; a negative height is the em size; a positive one
+// the cell height, which em_for_cell(cell) turns into the em size of the face. Both
+// measures size a font by this one rule, so both draw it alike.
+template <class EmForCell>
+int DeviceFontEmPixels(const DeviceFont& font, int dpi, EmForCell em_for_cell) {
+  constexpr double kDefaultPoints = 12;
+  if (font.height == 0) return std::max(1, static_cast<int>(std::lround(kDefaultPoints * dpi / 72.0)));
+  return std::max(1, font.height < 0 ? -font.height : em_for_cell(font.height));
+}
 
 class FontMeasure {
  public:

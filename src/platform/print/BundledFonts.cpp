@@ -9,11 +9,6 @@
 
 namespace {
 
-bool EndsWith(const std::string& text, const char* end) {
-  const std::string suffix(end);
-  return text.size() > suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 // The font files of `folder` (*.ttf, *.otf), in name order.
 std::vector<std::string> FontFiles(const std::string& folder) {
   std::vector<std::string> files;
@@ -21,7 +16,7 @@ std::vector<std::string> FontFiles(const std::string& folder) {
   if (!dir) return files;
   while (const dirent* entry = readdir(dir)) {
     const std::string name = entry->d_name;
-    if (name.front() != '.' && (EndsWith(name, ".ttf") || EndsWith(name, ".otf"))) files.push_back(folder + "/" + name);
+    if (name.front() != '.' && (name.ends_with(".ttf") || name.ends_with(".otf"))) files.push_back(folder + "/" + name);
   }
   closedir(dir);
   std::sort(files.begin(), files.end());

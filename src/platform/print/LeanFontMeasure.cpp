@@ -1,7 +1,6 @@
 #include "platform/print/LeanFontMeasure.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "platform/BackendModule.h"
 #include "platform/CodePages.h"
@@ -9,24 +8,10 @@
 #include "platform/fonts/FreeTypeFont.h"
 #include "platform/pdf/TrueTypeFace.h"
 
-namespace {
-
-constexpr int kDefaultFontPoints = 12;  // a font of height 0
-
-// The em size of `font` in pixels at `dpi`, as DeviceFont says: height 0 is the
-// default size, a negative height the em size, a positive one the cell height.
-int EmPixelsOf(FreeTypeFont& face, const DeviceFont& font, int dpi) {
-  if (font.height == 0) return static_cast<int>(std::lround(kDefaultFontPoints * dpi / 72.0));
-  if (font.height < 0) return -font.height;
-  return face.EmForCell(font.height);
-}
-
-}  // namespace
-
 std::unique_ptr<LeanFontMeasure> LeanFontMeasure::Open(const DeviceFont& font, int dpi) {
   std::unique_ptr<FreeTypeFont> face = FreeTypeFont::Open(font.name, font.style & fsBold, font.style & fsItalic);
   if (!face) return nullptr;
-  const int em_pixels = std::max(1, EmPixelsOf(*face, font, dpi));
+  const int em_pixels = DeviceFontEmPixels(font, dpi, [&](int cell) { return face->EmForCell(cell); });
   if (!face->SetPixelSize(em_pixels)) return nullptr;
   return std::unique_ptr<LeanFontMeasure>(new LeanFontMeasure(std::move(face), font, dpi, em_pixels));
 }

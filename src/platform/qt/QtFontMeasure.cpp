@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kDefaultFontPoints = 12;  // a font of height 0
 // Qt shapes a whole string at once, taking tens of bytes per character, and sums its
 // width in an int that overflows past 2^31 device units. Longer texts are measured in
 // pieces of this many characters, summed without overflow: what shaping across a cut
@@ -66,9 +65,7 @@ QtFontMeasure::QtFontMeasure(const DeviceFont& font, int dpi) {
   surface_.setDotsPerMeterX(qRound(dpi / 0.0254));
   surface_.setDotsPerMeterY(qRound(dpi / 0.0254));
 
-  int pixels = font.height == 0 ? -qRound(kDefaultFontPoints * dpi / 72.0) : font.height;
-  if (pixels > 0) pixels = -EmForCell(qfont, pixels);
-  qfont.setPixelSize(std::max(1, -pixels));
+  qfont.setPixelSize(DeviceFontEmPixels(font, dpi, [&](int cell) { return EmForCell(qfont, cell); }));
   font_ = qfont;
   metrics_ = std::make_unique<QFontMetrics>(font_, &surface_);
   glyphs_ = std::make_unique<GlyphMap>(font_, *metrics_);
