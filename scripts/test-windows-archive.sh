@@ -58,6 +58,9 @@ say "a fresh Wine prefix ..."
 # commands and would hold a caller's pipe open.
 timeout 300 wineboot -i </dev/null >/dev/null 2>&1 || fail "wineboot did not make the prefix within 300 s"
 timeout 60 wineserver -w </dev/null >/dev/null 2>&1 || true
+# One server for the commands below, started persistent: a server that ends a few
+# seconds after its last client could meet the next command as it closes.
+wineserver -p </dev/null >/dev/null 2>&1 || fail "no persistent wineserver"
 
 # kestrin.exe alone, where a host application would have unpacked it.
 folder=$WINEPREFIX/drive_c/Host

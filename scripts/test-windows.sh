@@ -38,12 +38,10 @@ mkdir -p "$build"
 # services, the desktop) inherit them and would otherwise hold CTest's pipes open for
 # ever.
 wineboot -i </dev/null >/dev/null 2>&1
-# Keep the server running between the tests' processes; it answers 2 when the one that
-# wineboot started is already there, which is as good.
-wineserver -p </dev/null >/dev/null 2>&1 || true
 # Debian's Wine finds no Windows core fonts; Courier New is drawn with Liberation Mono.
 wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Courier New' /t REG_SZ /d 'Liberation Mono' /f \
   </dev/null >/dev/null 2>&1
+wineserver -w </dev/null >/dev/null 2>&1
 end "wine prefix"
 
 begin build
@@ -90,7 +88,21 @@ if command -v Xvfb >/dev/null; then
   export DISPLAY=":$display"
 fi
 
+# One server for all the tests' processes. Otherwise each test may start a server
+# that ends a few seconds after its last client, and a test starting in that moment
+# meets a closed socket ("wine client error: recvmsg: Connection reset by peer").
+# "wineserver -p" makes persistent only a server it starts itself (none runs since the
+# prefix step waited for its own to end). Wine's services are then started here, with
+# the display and the scheduler above and every stream on /dev/null: started by the
+# first test they would hold its pipes, and CTest would wait for them for ever.
+start_wine() {
+  wineserver -w </dev/null >/dev/null 2>&1
+  wineserver -p </dev/null >/dev/null 2>&1 || { echo "test-windows.sh: no persistent wineserver" >&2; exit 1; }
+  wineboot </dev/null >/dev/null 2>&1
+}
+
 begin tests
+start_wine
 cd "$build"
 ctest --output-on-failure -j"$(nproc)" --timeout 900 "$@" </dev/null
 end tests
