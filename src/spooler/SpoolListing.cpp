@@ -5,9 +5,15 @@
 
 #include "platform/FileSearch.h"
 #include "platform/FolderWatch.h"
-#include "spooler/SpoolQueue.h"
 
 namespace {
+
+// 1 January 1980, 00:00, as a file time: the first instant a DOS date can name.
+constexpr std::uint64_t kFirstDosFileTime = 119'600'064'000'000'000;
+
+// The oldest and newest stamps a DOS date and time can carry.
+constexpr std::uint16_t kFirstDosDate = 0 << 9 | 1 << 5 | 1, kFirstDosTime = 0;
+constexpr std::uint16_t kLastDosDate = 127 << 9 | 12 << 5 | 31, kLastDosTime = 23 << 11 | 59 << 5 | 29;
 
 bool IsEligible(std::uint32_t attributes) { return attributes == (attributes & FILE_ATTRIBUTE_ARCHIVE); }
 
@@ -28,6 +34,15 @@ struct Stamped {
 };
 
 }  // namespace
+
+TDateValue JobTimeStamp(const FILETIME& lastWriteTime) {
+  FILETIME local;
+  FileTimeToLocalFileTime(lastWriteTime, local);
+  std::uint16_t fatDate = 0, fatTime = 0;
+  if (FileTimeToDosDateTime(local, fatDate, fatTime)) return DosDateTimeToDateTime(fatDate, fatTime);
+  if (FileTimeValue(local) < kFirstDosFileTime) return DosDateTimeToDateTime(kFirstDosDate, kFirstDosTime);
+  return DosDateTimeToDateTime(kLastDosDate, kLastDosTime);
+}
 
 TSpoolListing::TSpoolListing(std::string folder, bool watch) : folder_(std::move(folder)) {
   if (watch) watch_ = std::make_unique<TFolderWatch>(folder_);

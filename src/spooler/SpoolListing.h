@@ -16,6 +16,11 @@
 
 class TFolderWatch;
 
+// The ordering stamp of a last-write time (UTC): a date value in local time at the
+// two-second step, clamped to the DOS range (1980-01-01 00:00:00 .. 2107-12-31
+// 23:59:58).
+TDateValue JobTimeStamp(const FILETIME& lastWriteTime);
+
 struct SpoolEntry {
   std::string name;  // within the spool folder
   TFileIdentity identity;

@@ -9,51 +9,9 @@
 // Kind: ".TXT" in any letter case is a text job; anything else is a raster job.
 #pragma once
 
-#include <chrono>
-#include <functional>
-#include <memory>
 #include <string>
 
-#include "platform/FileTime.h"
-#include "platform/JobFile.h"
-#include "spooler/PrinterSettings.h"
-
-// What the queue calls on its way. Tests replace these (SpoolQueueActions() returns
-// the live set); by default they are the real routines.
-struct SpoolActions {
-  std::function<std::string()> executablePath;
-  // Reads and checks the stored printer settings, before the first search.
-  std::function<StoredPrinterSettings()> loadPrinterSettings;
-  // Starts the printer and applies those settings: once, when the first job has been
-  // picked and before it is printed.
-  std::function<void(const StoredPrinterSettings&)> startPrinter;
-  std::function<void(const std::string&)> printTextJob;
-  std::function<void(const std::string&)> printRasterJob;
-  std::function<bool(const std::string&)> deleteFile;
-  // Whether a file could be deleted, asked before a job prints (PathUtils.h).
-  std::function<bool(const std::string&)> mayDeleteFile;
-  // Opens a listed job file once for its whole print attempt (JobFile.h).
-  std::function<std::unique_ptr<TJobFile>(const std::string& path, const TFileIdentity& listed)> openJobFile;
-  // The monotonic clock and the wait of the settle rule for files nobody can probe
-  // (WriterSettle.h); the system's clock, which may be stepped, is never used there.
-  std::function<std::chrono::milliseconds()> monotonicClock;
-  std::function<void(unsigned milliseconds)> sleep;
-  // Keep the folder's listing between jobs while a folder watch says nothing but our
-  // own deletions changed it; false reads the folder before every job.
-  bool watchFolder = true;
-};
-SpoolActions& SpoolQueueActions();
-SpoolActions DefaultSpoolActions();
-
-// The folder "PRINT" beside the running executable, with a trailing delimiter, worked
-// out anew at every call. Raises Exception when the system cannot name the executable
-// (the queue never falls back to the current folder).
-std::string SpoolFolder();
-
-// The ordering stamp of a last-write time (UTC): a date value in local time at the
-// two-second step, clamped to the DOS range (1980-01-01 00:00:00 .. 2107-12-31
-// 23:59:58).
-TDateValue JobTimeStamp(const FILETIME& lastWriteTime);
+#include "spooler/SpoolActions.h"
 
 // Clears `jobPath`, then looks for the oldest eligible file and puts its full path
 // there. Passed over: a file that a process holds open for writing (so a younger file

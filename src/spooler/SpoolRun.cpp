@@ -24,7 +24,7 @@ std::pair<std::uint64_t, std::uint64_t> KeyOf(const TFileIdentity& identity) {
 }  // namespace
 
 TSpoolRun::TSpoolRun(const SpoolActions& actions)
-    : actions_(actions), folder_(SpoolFolder()), listing_(folder_, actions.watchFolder), printed_(folder_) {}
+    : actions_(actions), folder_(SpoolFolder(actions)), listing_(folder_, actions.watchFolder), printed_(folder_) {}
 
 std::unique_ptr<PickedJob> TSpoolRun::Next() {
   relists_ = 0;

@@ -11,8 +11,8 @@
 
 #include "platform/JobFile.h"
 #include "spooler/PrintedJobs.h"
+#include "spooler/SpoolActions.h"
 #include "spooler/SpoolListing.h"
-#include "spooler/SpoolQueue.h"
 #include "spooler/WriterSettle.h"
 
 // The job a pick chose, held open from the pick until its file is deleted.

@@ -10,6 +10,7 @@
 #include "platform/Exceptions.h"
 #include "platform/FileSearch.h"
 #include "platform/FileStream.h"
+#include "spooler/SpoolListing.h"
 #include "spooler/WriterSettle.h"
 #include "support/Files.h"
 #include "support/Raises.h"
