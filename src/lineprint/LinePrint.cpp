@@ -11,6 +11,7 @@
 
 #include "lineprint/PageGeometry.h"
 #include "lineprint/PrintProg.h"
+#include "lineprint/TextFit.h"
 #include "platform/Exceptions.h"
 #include "platform/Forms.h"
 #include "platform/OutOfMemory.h"
@@ -34,173 +35,9 @@ void RethrowPrinterUnavailable() {
 // Device units between neighbouring table columns.
 constexpr int kColumnGap = 30;
 
-bool IsBreakPoint(char c) { return static_cast<unsigned char>(c) <= 0x20; }
-
 int PrinterCaps(int index) { return GetDeviceCaps(Printer().Handle(), index); }
 
-// Length of the word of text that begins at from, with its trailing blank, looking no
-// further than limit: a word running past limit counts as reaching it.
-std::size_t NextWordLength(std::string_view text, std::size_t from, std::size_t limit) {
-  if (from >= text.size()) return 0;
-  const std::size_t end = std::min(text.size(), std::max(limit, from + 1));
-  const std::size_t blank = text.substr(0, end).find(' ', from);
-  return (blank == std::string_view::npos ? end : blank + 1) - from;
-}
-
-std::size_t CutAtLastSpaceLength(std::string_view text) {
-  for (std::size_t i = text.size(); i > 0; --i)
-    if (IsBreakPoint(text[i - 1])) return i;
-  return text.size();
-}
-
-// Measures prefixes of one text against one width. Prefix widths are taken to grow with
-// prefix length, as the bisection of FitText does: once a prefix is known to be wider
-// than the width, every longer one is judged wider without measuring it. Short texts
-// are measured exactly as the fitting rules say, one canvas call per question; long
-// texts are first probed with prefixes of doubling length, so the cost of fitting one
-// printed piece follows the piece's length, not the length of the text behind it.
-// The canvas measures whole strings: each prefix is copied into `scratch`, a string the
-// caller keeps from one line to the next so that measuring allocates nothing.
-class PrefixMeter {
- public:
-  static constexpr std::size_t kExactLimit = 256;
-
-  PrefixMeter(TCanvas& canvas, std::string_view text, int width, std::string& scratch)
-      : canvas_(canvas), text_(text), width_(width), judge_(text.size() > kExactLimit), scratch_(scratch) {}
-
-  // Sign of (width of the first len characters) - (the width).
-  int Compare(std::size_t len) {
-    if (judge_ && len >= too_wide_) return 1;
-    const int w = Measure(len);
-    return w > width_ ? 1 : w < width_ ? -1 : 0;
-  }
-  bool Wider(std::size_t len) { return Compare(len) > 0; }
-
-  // The width of the whole text when it fits; when it does not, the width of the
-  // first probe found wider, which tells as much without measuring the rest.
-  int WholeWidthOrWider() {
-    const std::size_t n = text_.size();
-    for (std::size_t probe = judge_ ? kExactLimit : n;; probe = std::min(n, probe * 2)) {
-      const int w = Measure(probe);
-      if (w > width_ || probe == n) return w;
-    }
-  }
-  bool WholeFits() { return WholeWidthOrWider() <= width_; }
-
-  // How far a word needs to be followed: beyond this it is known to be too wide.
-  std::size_t WordLimit() const { return judge_ ? too_wide_ : text_.size(); }
-
- private:
-  int Measure(std::size_t len) {
-    scratch_.assign(text_.substr(0, len));
-    const int w = canvas_.TextWidth(scratch_);
-    if (w > width_) too_wide_ = std::min(too_wide_, len);
-    return w;
-  }
-
-  TCanvas& canvas_;
-  std::string_view text_;
-  int width_;
-  bool judge_;
-  std::string& scratch_;
-  std::size_t too_wide_ = std::numeric_limits<std::size_t>::max();
-};
-
-// Grows the fit word by word while the whole, trailing blank included, stays within the
-// width; the first word is taken without measuring.
-std::size_t GrowByWords(std::string_view text, PrefixMeter& meter) {
-  std::size_t candidate = NextWordLength(text, 0, meter.WordLimit());
-  std::size_t fit;
-  do {
-    fit = candidate;
-    candidate += NextWordLength(text, candidate, meter.WordLimit());
-  } while (!text.empty() && !meter.Wider(candidate));
-  return fit;
-}
-
-// The longest prefix that fits, at least one character, found by halving.
-std::size_t Bisect(std::string_view text, PrefixMeter& meter) {
-  std::size_t hi = text.size(), lo = 1, previous = 0, mid;
-  for (;;) {
-    mid = (lo + hi) / 2;
-    const int order = meter.Compare(mid);
-    if (order > 0)
-      hi = mid;
-    else if (order < 0)
-      lo = mid;
-    else
-      lo = hi;
-    if (mid == previous || lo >= hi) return mid;
-    previous = mid;
-  }
-}
-
 }  // namespace
-
-// ---- free functions ----
-
-std::string Spaces(int count) { return count > 0 ? std::string(static_cast<std::size_t>(count), ' ') : std::string(); }
-
-std::string ExpandTabs(std::string_view text, int tabSize) {
-  std::string out;
-  out.reserve(text.size());
-  // The text between tabs is copied a piece at a time, not a character at a time.
-  for (std::size_t from = 0;;) {
-    const std::size_t tab = text.find('\t', from);
-    out.append(text.substr(from, tab == std::string_view::npos ? std::string_view::npos : tab - from));
-    if (tab == std::string_view::npos) return out;
-    if (tabSize < 1)
-      out += ' ';
-    else
-      out.append(static_cast<std::size_t>(tabSize) - out.size() % static_cast<std::size_t>(tabSize), ' ');
-    from = tab + 1;
-  }
-}
-
-std::string NextWord(const std::string& text, int index) {
-  if (index < 1 || static_cast<std::size_t>(index) > text.size()) return std::string();
-  const std::size_t from = static_cast<std::size_t>(index) - 1;
-  return text.substr(from, NextWordLength(text, from, text.size()));
-}
-
-std::string CutAtLastSpace(const std::string& text) { return text.substr(0, CutAtLastSpaceLength(text)); }
-
-void SplitCells(const std::string& text, TStringList& list) {
-  list.Clear();
-  std::size_t start = 0;
-  for (std::size_t bar; (bar = text.find('|', start)) != std::string::npos; start = bar + 1)
-    list.Add(text.substr(start, bar - start));
-  list.Add(text.substr(start));
-}
-
-void ParseColumnSpec(const std::string& spec, float defaultWidth, TAlignment& alignment, float& width) {
-  alignment = taLeftJustify;
-  width = defaultWidth;
-  std::string number = spec;
-  if (!spec.empty() && (spec[0] == '<' || spec[0] == '>' || spec[0] == '^')) {
-    alignment = spec[0] == '>' ? taRightJustify : spec[0] == '^' ? taCenter : taLeftJustify;
-    number.erase(0, 1);
-  }
-  if (number.empty()) return;
-  try {
-    width = static_cast<float>(StrToFloat(number));
-  } catch (const EConvertError&) {
-    width = defaultWidth;
-  }
-}
-
-std::string ReplaceMacro(const std::string& macro, const std::string& value, const std::string& text) {
-  if (value.find(macro) != std::string::npos) return text;
-  std::string result = text;
-  // Text before the occurrence just replaced held no occurrence, so the search can
-  // start where a new one could first begin.
-  std::size_t from = 0;
-  for (std::size_t at; (at = result.find(macro, from)) != std::string::npos;) {
-    result.replace(at, macro.size(), value);
-    from = at >= macro.size() - 1 ? at - (macro.size() - 1) : 0;
-  }
-  return result;
-}
 
 // ---- construction ----
 
@@ -449,13 +286,7 @@ void TLinePrinter::UpdateProgress(const std::string& status) {
 
 std::size_t TLinePrinter::FitLength(std::string_view text, int width, bool wrap) {
   try {
-    PrefixMeter meter(Canvas(), text, width, measured_);
-    if (meter.WholeFits()) return text.size();
-    if (wrap) {
-      const std::size_t fit = GrowByWords(text, meter);
-      if (!meter.Wider(fit)) return fit;
-    }
-    return Bisect(text, meter);
+    return FitPrefixLength(Canvas(), text, width, wrap, measured_);
   } catch (...) {
     RethrowOutOfMemory();
     return text.size();  // a printer that cannot measure: the whole text

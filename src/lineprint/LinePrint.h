@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "lineprint/LineText.h"
 #include "lineprint/Units.h"
 #include "platform/Classes.h"
 #include "platform/Exceptions.h"
@@ -62,30 +63,6 @@ class TPageBorders {
 // out of memory, and EPrinterUnavailable (the printing system took no document), whose
 // reason names the printer and what its system said.
 KESTRIN_DECLARE_EXCEPTION(ELinePrinter, EPrinter);
-
-// ---- free functions ----
-
-// count blanks; empty when count <= 0.
-std::string Spaces(int count);
-// Each tab (byte 9) becomes blanks up to the next multiple of tabSize (columns counted
-// from 0, in characters). A tabSize below 1 turns every tab into one blank.
-std::string ExpandTabs(std::string_view text, int tabSize);
-// The word that begins at the 1-based index, with its trailing blank (0x20); the rest
-// of the text when it holds no blank; empty beyond the end.
-std::string NextWord(const std::string& text, int index);
-// text up to and including its last byte <= 0x20; text unchanged when it has none.
-std::string CutAtLastSpace(const std::string& text);
-
-// Clears list and fills it with the cells of text separated by "|": n separators give
-// n + 1 cells.
-void SplitCells(const std::string& text, TStringList& list);
-// Reads one column spec: an optional alignment character ("<", ">", "^") and a width
-// in the user's number format. An empty spec, a lone alignment character, or a width
-// that is not a number take defaultWidth.
-void ParseColumnSpec(const std::string& spec, float defaultWidth, TAlignment& alignment, float& width);
-// Replaces every occurrence of macro in text by value; returns text unchanged when
-// value itself contains macro.
-std::string ReplaceMacro(const std::string& macro, const std::string& value, const std::string& text);
 
 class TLinePrinter : public TComponent {
  public:
