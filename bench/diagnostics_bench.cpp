@@ -8,7 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "diagnostics/ExceptionLog.h"
-#include "platform/LogFile.h"
+#include "platform/system/LogFile.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "diagnostics/StringTable.h"
 #include "diagnostics/uQuillon.h"
 #include "platform/Exceptions.h"
-#include "platform/LogFile.h"
-#include "platform/ModuleInfo.h"
-#include "platform/ModulePath.h"
+#include "platform/system/LogFile.h"
+#include "platform/system/ModuleInfo.h"
+#include "platform/system/ModulePath.h"
 #include "platform/PathUtils.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <exception>
 #include <string>
 
-#include "platform/ModuleInfo.h"
+#include "platform/system/ModuleInfo.h"
 
 // What the log knows about a caught object: its class name and its message. The
 // message is empty for objects that are not of the base class Exception, except that

@@ -8,8 +8,8 @@
 #include "diagnostics/FixedText.h"
 #include "diagnostics/uQuillon.h"
 #include "platform/Application.h"
-#include "platform/FaultSignals.h"
-#include "platform/ModuleInfo.h"
+#include "platform/system/FaultSignals.h"
+#include "platform/system/ModuleInfo.h"
 
 namespace {
 

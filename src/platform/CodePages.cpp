@@ -7,7 +7,7 @@
 #include <optional>
 #include <unordered_map>
 
-#include "platform/SystemCodePages.h"
+#include "platform/system/SystemCodePages.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "platform/Exceptions.h"
-#include "platform/HugePages.h"
+#include "platform/system/HugePages.h"
 #include "platform/MulDiv.h"
 
 namespace {

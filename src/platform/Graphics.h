@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/HugePages.h"
+#include "platform/system/HugePages.h"
 
 // Font styles, combined as bits.
 enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };

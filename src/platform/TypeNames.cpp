@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/ModuleInfo.h"
+#include "platform/system/ModuleInfo.h"
 
 std::string TypeName(const std::type_info& type) {
   int status = 0;

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "platform/UserState.h"
+#include "platform/system/UserState.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "jobs/RasterJob.h"
 #include "jobs/TextJob.h"
 #include "platform/Exceptions.h"
-#include "platform/ModulePath.h"
+#include "platform/system/ModulePath.h"
 #include "platform/PathUtils.h"
 #include "platform/SysUtils.h"
 

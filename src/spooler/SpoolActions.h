@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/FileIdentity.h"
-#include "platform/JobFile.h"
+#include "platform/system/JobFile.h"
 #include "spooler/PrinterSettings.h"
 
 struct SpoolActions {

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "platform/FileSearch.h"
-#include "platform/FolderWatch.h"
+#include "platform/system/FolderWatch.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/JobFile.h"
+#include "platform/system/JobFile.h"
 #include "spooler/PrintedJobs.h"
 #include "spooler/SpoolActions.h"
 #include "spooler/SpoolListing.h"

@@ -1,8 +1,8 @@
 #include "spooler/uInstanceLock.h"
 
 #include "platform/Exceptions.h"
-#include "platform/FolderLock.h"
-#include "platform/NamedLock.h"
+#include "platform/system/FolderLock.h"
+#include "platform/system/NamedLock.h"
 #include "platform/PathUtils.h"
 
 namespace {

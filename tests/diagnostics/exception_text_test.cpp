@@ -12,7 +12,7 @@
 
 #include "diagnostics/ExceptionLog.h"
 #include "platform/Exceptions.h"
-#include "platform/ModulePath.h"
+#include "platform/system/ModulePath.h"
 
 // The raise address lies in the function that raises, even when the class sits several
 // constructors deep (EFOpenError -> EStreamError -> Exception) in an unoptimised build.

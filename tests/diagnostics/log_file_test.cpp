@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/LogFile.h"
+#include "platform/system/LogFile.h"
 #include "support/Files.h"
 #include "support/ScratchFolder.h"
 

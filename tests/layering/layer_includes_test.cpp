@@ -211,6 +211,8 @@ TEST(LayerIncludes, TheRulesRefuseWhatBreaksTheLayers) {
       {"spooler/Kestrin.cpp", "<windows.h>", false},
       {"platform/Printers.cpp", "<strings.h>", false},
       {"platform/posix/NamedLock.cpp", "<sys/file.h>", true},
+      {"spooler/uInstanceLock.cpp", R"("platform/system/NamedLock.h")", true},
+      {"platform/system/NamedLock.h", "<fcntl.h>", false},
       {"platform/qt/QtPlatform.cpp", "<QApplication>", true},
       {"platform/fonts/FreeTypeFont.cpp", "<QFontMetrics>", false},
       {"platform/fonts/FreeTypeFace.cpp", "<QtGui/QRawFont>", false},

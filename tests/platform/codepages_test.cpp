@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/SystemCodePages.h"
+#include "platform/system/SystemCodePages.h"
 
 namespace {
 

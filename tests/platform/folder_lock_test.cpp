@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/FolderLock.h"
+#include "platform/system/FolderLock.h"
 #include "support/FileLock.h"
 #include "support/ScratchFolder.h"
 

@@ -7,7 +7,7 @@
 
 #include "support/ScratchFolder.h"
 #include "platform/FileSearch.h"
-#include "platform/JobFile.h"
+#include "platform/system/JobFile.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/NamedLock.h"
+#include "platform/system/NamedLock.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ScratchFolder.h"
 

@@ -10,7 +10,7 @@
 
 #include "SpoolQueueFixture.h"
 #include "platform/CommandLine.h"
-#include "platform/NamedLock.h"
+#include "platform/system/NamedLock.h"
 #include "spooler/Kestrin.h"
 #include "spooler/uInstanceLock.h"
 #include "support/FileLock.h"

@@ -9,7 +9,7 @@
 
 #include "support/Files.h"
 #include "support/ScratchFolder.h"
-#include "platform/FolderWatch.h"
+#include "platform/system/FolderWatch.h"
 #include "platform/PathUtils.h"
 #include "spooler/SpoolListing.h"
 

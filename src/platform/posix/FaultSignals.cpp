@@ -1,4 +1,4 @@
-#include "platform/FaultSignals.h"
+#include "platform/system/FaultSignals.h"
 
 #include <signal.h>
 #include <string.h>

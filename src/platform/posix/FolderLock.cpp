@@ -1,4 +1,4 @@
-#include "platform/FolderLock.h"
+#include "platform/system/FolderLock.h"
 
 #include <errno.h>
 #include <fcntl.h>

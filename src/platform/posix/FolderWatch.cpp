@@ -1,4 +1,4 @@
-#include "platform/FolderWatch.h"
+#include "platform/system/FolderWatch.h"
 
 #include <errno.h>
 #include <sys/inotify.h>

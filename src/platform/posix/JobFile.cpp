@@ -1,4 +1,4 @@
-#include "platform/JobFile.h"
+#include "platform/system/JobFile.h"
 
 #include <errno.h>
 #include <fcntl.h>

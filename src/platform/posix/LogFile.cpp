@@ -1,4 +1,4 @@
-#include "platform/LogFile.h"
+#include "platform/system/LogFile.h"
 
 #include <errno.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "platform/ModuleInfo.h"
+#include "platform/system/ModuleInfo.h"
 
 #include <link.h>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/ModulePath.h"
+#include "platform/system/ModulePath.h"
 
 namespace {
 

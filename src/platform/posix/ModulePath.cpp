@@ -1,4 +1,4 @@
-#include "platform/ModulePath.h"
+#include "platform/system/ModulePath.h"
 
 #include <limits.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "platform/NamedLock.h"
+#include "platform/system/NamedLock.h"
 
 #include <errno.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "platform/SystemCodePages.h"
+#include "platform/system/SystemCodePages.h"
 
 #include <errno.h>
 #include <iconv.h>

@@ -1,4 +1,4 @@
-#include "platform/UserState.h"
+#include "platform/system/UserState.h"
 
 #include <dirent.h>
 #include <errno.h>

@@ -1,6 +1,6 @@
 #include "platform/print/PrintBackends.h"
 
-#include "platform/ModulePath.h"
+#include "platform/system/ModulePath.h"
 #include "platform/PathUtils.h"
 #include "platform/Printers.h"
 #include "platform/print/BundledFonts.h"

@@ -6,7 +6,7 @@
 
 #include "platform/Application.h"
 #include "platform/Forms.h"
-#include "platform/ModulePath.h"
+#include "platform/system/ModulePath.h"
 #include "platform/PathUtils.h"
 #include "platform/Printers.h"
 #include "platform/qt/BundledFiles.h"

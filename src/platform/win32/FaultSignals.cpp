@@ -1,7 +1,7 @@
 // Processor faults arrive as structured exceptions that no frame handles; the
 // unhandled-exception filter deletes the registered clean-up file, reports the fault
 // and ends the process. abort() arrives through the run time's SIGABRT.
-#include "platform/FaultSignals.h"
+#include "platform/system/FaultSignals.h"
 
 #include <windows.h>
 

@@ -2,7 +2,7 @@
 // reading: a second writer's open fails with a sharing violation until the holder
 // closes it, which the system does when the holder ends, while a reader that shares
 // writing cannot keep the spooler out. The file stays behind; it holds nothing.
-#include "platform/FolderLock.h"
+#include "platform/system/FolderLock.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
 // No watch on Windows yet: every question answers "changed", so the queue reads the
 // spool folder again before every job, as it does where a folder cannot be watched.
-#include "platform/FolderWatch.h"
+#include "platform/system/FolderWatch.h"
 
 struct TFolderWatch::State {};
 

@@ -1,4 +1,4 @@
-#include "platform/HugePages.h"
+#include "platform/system/HugePages.h"
 
 // Windows gives large pages only to memory allocated for them from the start
 // (VirtualAlloc with MEM_LARGE_PAGES, which needs a privilege that ordinary users do

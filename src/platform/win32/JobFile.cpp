@@ -2,7 +2,7 @@
 // denies writers: while a writer still holds the file the open fails with a sharing
 // violation, and while the queue holds it no writer can start. The writer check asks
 // the share modes themselves with a second open that denies writers.
-#include "platform/JobFile.h"
+#include "platform/system/JobFile.h"
 
 #include <optional>
 

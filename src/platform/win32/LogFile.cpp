@@ -1,6 +1,6 @@
 // Appending to the log: opened for appending while other programs may read it but not
 // write it, and only when it is an ordinary file on disk.
-#include "platform/LogFile.h"
+#include "platform/system/LogFile.h"
 
 #include <windows.h>
 

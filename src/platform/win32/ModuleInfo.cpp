@@ -1,6 +1,6 @@
 // The module that holds an address: the allocation that the address lies in, as
 // VirtualQuery reports it, is the module's image when the loader names a file for it.
-#include "platform/ModuleInfo.h"
+#include "platform/system/ModuleInfo.h"
 
 #include <windows.h>
 

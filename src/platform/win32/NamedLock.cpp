@@ -1,6 +1,6 @@
 // Named objects are named file mappings on the paging file, in the session's local
 // object namespace; the system closes a process's handles when it ends.
-#include "platform/NamedLock.h"
+#include "platform/system/NamedLock.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
 // The system's own code pages and converters: MultiByteToWideChar and
 // WideCharToMultiByte with the page asked for.
-#include "platform/SystemCodePages.h"
+#include "platform/system/SystemCodePages.h"
 
 #include <windows.h>
 

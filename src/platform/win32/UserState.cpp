@@ -1,7 +1,7 @@
 // The user's records under %LOCALAPPDATA%\Quillon\, a folder per record and an empty
 // file per entry. A folder is used only while it is a plain folder, never through a
 // junction or a link (a reparse point).
-#include "platform/UserState.h"
+#include "platform/system/UserState.h"
 
 #include <windows.h>
 

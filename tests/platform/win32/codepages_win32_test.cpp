@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/CodePages.h"
-#include "platform/SystemCodePages.h"
+#include "platform/system/SystemCodePages.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "support/ChildProcess.h"
 #include "support/ScratchFolder.h"
 #include "support/Win32Fixture.h"
-#include "platform/FolderLock.h"
-#include "platform/NamedLock.h"
+#include "platform/system/FolderLock.h"
+#include "platform/system/NamedLock.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/ModulePath.h"
+#include "platform/system/ModulePath.h"
 #include "platform/PathUtils.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include "platform/Exceptions.h"
 #include "platform/FileSearch.h"
 #include "platform/FileStream.h"
-#include "platform/JobFile.h"
-#include "platform/LogFile.h"
+#include "platform/system/JobFile.h"
+#include "platform/system/LogFile.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "WindowProbe.h"
 #include "lineprint/LinePrint.h"
 #include "lineprint/PrintProg.h"
-#include "platform/ModulePath.h"
+#include "platform/system/ModulePath.h"
 #include "platform/Printers.h"
 #include "platform/testing/RecordingDevice.h"
 #include "platform/win32/gdi/GdiBackends.h"

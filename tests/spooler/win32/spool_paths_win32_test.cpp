@@ -5,7 +5,7 @@
 #include <string>
 
 #include "diagnostics/ExceptionLog.h"
-#include "platform/ModulePath.h"
+#include "platform/system/ModulePath.h"
 #include "platform/PathUtils.h"
 #include "spooler/SpoolQueue.h"
 
