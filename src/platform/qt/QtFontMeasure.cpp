@@ -40,9 +40,9 @@ bool StandsAlone(QChar ch) {
   }
 }
 
-// The em size whose unhinted cell (ascent + descent) is `cell` pixels, as a font
-// mapper scales a font to a cell height.
-int EmForCell(QFont font, int cell) {
+}  // namespace
+
+int QtEmForCell(QFont font, int cell) {
   constexpr int kDesignSize = 1000;
   font.setHintingPreference(QFont::PreferNoHinting);
   font.setPixelSize(kDesignSize);
@@ -50,8 +50,6 @@ int EmForCell(QFont font, int cell) {
   const qreal design_cell = design.ascent() + design.descent();
   return design_cell > 0 ? std::max(1, qRound(cell * kDesignSize / design_cell)) : cell;
 }
-
-}  // namespace
 
 QtFontMeasure::QtFontMeasure(const DeviceFont& font, int dpi) {
   RequireQtApplication();  // the font database
@@ -65,7 +63,7 @@ QtFontMeasure::QtFontMeasure(const DeviceFont& font, int dpi) {
   surface_.setDotsPerMeterX(qRound(dpi / 0.0254));
   surface_.setDotsPerMeterY(qRound(dpi / 0.0254));
 
-  qfont.setPixelSize(DeviceFontEmPixels(font, dpi, [&](int cell) { return EmForCell(qfont, cell); }));
+  qfont.setPixelSize(DeviceFontEmPixels(font, dpi, [&](int cell) { return QtEmForCell(qfont, cell); }));
   font_ = qfont;
   metrics_ = std::make_unique<QFontMetrics>(font_, &surface_);
   glyphs_ = std::make_unique<GlyphMap>(font_, *metrics_);

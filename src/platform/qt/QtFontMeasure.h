@@ -17,6 +17,10 @@
 #include "platform/pdf/FontMeasure.h"
 #include "platform/qt/PdfFonts.h"
 
+// The em size whose unhinted cell (ascent + descent) is `cell` pixels, as a font
+// mapper scales a font to a cell height, by Qt's metrics of `font`.
+int QtEmForCell(QFont font, int cell);
+
 class QtFontMeasure final : public FontMeasure {
  public:
   // The font as the device realises it (DeviceFont's height rules) at `dpi`.

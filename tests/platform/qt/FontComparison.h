@@ -15,6 +15,7 @@
 
 #include "platform/fonts/FreeTypeFont.h"
 #include "platform/fonts/MeasuredCharacters.h"
+#include "platform/qt/QtFontMeasure.h"
 
 namespace font_test {
 
@@ -45,16 +46,6 @@ inline QImage DeviceSurface() {
   surface.setDotsPerMeterX(qRound(kResolution / 0.0254));
   surface.setDotsPerMeterY(qRound(kResolution / 0.0254));
   return surface;
-}
-
-// The device's em size for a cell height, through Qt.
-inline int QtEmForCell(QFont font, int cell) {
-  constexpr int kDesignSize = 1000;
-  font.setHintingPreference(QFont::PreferNoHinting);
-  font.setPixelSize(kDesignSize);
-  const QFontMetricsF design(font);
-  const qreal design_cell = design.ascent() + design.descent();
-  return design_cell > 0 ? std::max(1, qRound(cell * kDesignSize / design_cell)) : cell;
 }
 
 inline QString Text(const std::vector<char32_t>& characters) {
