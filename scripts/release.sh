@@ -45,7 +45,9 @@ plugins=(platforms/libqoffscreen.so platforms/libqxcb.so printsupport/libcupspri
 # file by its /lib or its /usr/lib path), as "file origin package".
 # Libraries loaded at run time by name, which ldd cannot see: libX11 loads libXcursor
 # for the pointer's theme on a display.
-runtime_libraries=$(ldconfig -p | awk '$1 == "libXcursor.so.1" && /x86-64/ { print $NF; exit }')
+# awk reads the whole listing (no early exit): under pipefail, a reader that stops
+# early kills ldconfig with SIGPIPE once its output outgrows the pipe's buffer.
+runtime_libraries=$(ldconfig -p | awk '$1 == "libXcursor.so.1" && /x86-64/ && !found { print $NF; found = 1 }')
 [ -n "$runtime_libraries" ] || { echo "release.sh: libXcursor.so.1 not found (Debian: libxcursor1)" >&2; exit 1; }
 {
   ldd "$folder/kestrin" "$folder/kestrin-backends.so" "$folder/kestrin-qt.so" "${plugins[@]/#/$qt_plugins/}" $runtime_libraries |

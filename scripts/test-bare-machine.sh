@@ -28,7 +28,7 @@ fail() { echo "test-bare-machine.sh: FAILED: $*" >&2; exit 1; }
 debian_mirror() {
   local uri=
   if [ -f /etc/apt/sources.list ]; then
-    uri=$(sed -e 's/\[[^]]*\]//' /etc/apt/sources.list | awk '$1 == "deb" && $3 == "bookworm" { print $2; exit }')
+    uri=$(sed -e 's/\[[^]]*\]//' /etc/apt/sources.list | awk '$1 == "deb" && $3 == "bookworm" && !found { print $2; found = 1 }')
   fi
   if [ -z "$uri" ] && compgen -G '/etc/apt/sources.list.d/*.sources' >/dev/null; then
     uri=$(awk 'BEGIN { RS = "" } /(^|\n)Suites:([^\n]* )?bookworm( |\n|$)/ {

@@ -92,7 +92,7 @@ result=$(run_on_terminal)
 expect_clean_failure "$result" "certificate|trust|credentials"
 site_settle 30
 expect_eq "documents the printers received, later" "" "$(site_received "$SITE_A4"; site_received "$SITE_LETTER")"
-cat "$app/kestrin.log" 2>/dev/null | head -5
+head -5 "$app/kestrin.log" 2>/dev/null
 
 ;;
 password)
@@ -103,7 +103,7 @@ printf 'Hello\r\n' >"$app/PRINT/note.txt"
 result=$(run_on_terminal)
 expect_clean_failure "$result" "$SITE_AUTH_QUEUE"
 expect_true "the log gives the reason" grep -qiE "auth|password|unauthori|forbidden|credentials" "$app/kestrin.log"
-cat "$app/kestrin.log" 2>/dev/null | head -5
+head -5 "$app/kestrin.log" 2>/dev/null
 ;;
 *) echo "usage: $0 KESTRIN trusted|untrusted|password" >&2; exit 2 ;;
 esac
